@@ -121,7 +121,9 @@ int admCheckTextbase(CFvarTNGDoc& document, int repair, int value3, int value4, 
   // not run tells its error. Only a check that went to its end may call
   // the textbase checked: a stopped or failed one says how far it came.
   const bool failed = ran != ST_OK;
-  const bool stopped = check->status.state.load() == WS_STOP || check->status.interrupted.load() != 0;
+  // Stopped as the check itself saw it, which its report says too: a stop
+  // that came after its last look stopped nothing.
+  const bool stopped = !failed && check->stopped.load() != 0;
   if (failed)
     fwCheckDbError(&dbctx, 0, nullptr, 1);
   else

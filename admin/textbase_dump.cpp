@@ -169,6 +169,13 @@ bool admCloseDumpFile(DUMPTBCTX& run) {
     tdiscard(file);
     return false;
   }
+  // A stopped dump is part of one: it never takes the place of an earlier
+  // file, which may be the only whole dump there is.
+  if (!run.complete.load() && tWritesAside(file) && texist(file->path)) {
+    run.earlierKept = true;
+    tdiscard(file);
+    return true;
+  }
   if (tclose(file) == ST_OK) return true;
   run.failed.store(1);
   return false;
@@ -192,7 +199,8 @@ int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESUL
   DUMPRESULT out;
   out.dumped = run->status.processed.load();
   out.unreadable = static_cast<uint32_t>(run->unreadable.size());
-  out.stopped = run->status.state.load() == WS_STOP;
+  // A stop that came after the end line was written stopped nothing.
+  out.stopped = run->status.state.load() == WS_STOP && !run->complete.load();
   out.failed = run->failed.load() != 0;
   // The records left out are named in the log where it can be written.
   CFVDatabase& db = dbctx.engPrimaryDBh()->Database();
@@ -206,7 +214,14 @@ int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESUL
   if (out.failed && dbctx.ErrorDesc().Pending()) fwCheckDbError(&dbctx, 0, nullptr, 1);
   if (!silent && !out.failed) {
     std::string text;
-    wuLoadString(ctx, text, out.stopped ? IDS_DUMP_STOPPED : IDS_DUMP_DONE, static_cast<long>(out.dumped), name);
+    if (run->earlierKept) {
+      wuLoadString(ctx, text, IDS_DUMP_STOPPED_KEPT, static_cast<long>(out.dumped), name);
+    } else {
+      wuLoadString(ctx, text, out.stopped ? IDS_DUMP_STOPPED : IDS_DUMP_DONE, static_cast<long>(out.dumped), name);
+      std::string notWhole;
+      if (out.stopped) wuLoadString(ctx, notWhole, IDS_DUMP_NOT_WHOLE);
+      if (!notWhole.empty()) text += " " + notWhole;
+    }
     if (out.unreadable) {
       std::string more;
       wuLoadString(ctx, more, IDS_DUMP_UNREADABLE, static_cast<long>(out.unreadable));
@@ -508,16 +523,17 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
   wuLoadString(ctx, word, IDS_LOAD_WORD);
   const bool logs = db.LogFile() != nullptr;
   const uint16_t id = imxImportResultId(desc, logs);
-  std::string result =
-      imxImportResultText(ctx, desc, word, shownAs.empty() ? desc.importFile : shownAs, logs, endedOnError);
   // A dump read to its end that lacks its end line, or whose line counts
-  // other records than were read, is not whole: loaded, with a warning.
+  // other records than were read, is not whole: loaded, with a warning,
+  // and the load is not called complete.
   const long read = static_cast<long>(desc.dumpRecordsRead);
   std::string warning;
   if (ranToEnd && desc.dumpEndCount < 0)
     wuLoadString(ctx, warning, IDS_LOAD_NO_END_MARK, read);
   else if (ranToEnd && desc.dumpEndCount != read)
     wuLoadString(ctx, warning, IDS_LOAD_COUNT_DIFFERS, static_cast<long>(desc.dumpEndCount), read);
+  std::string result = imxImportResultText(ctx, desc, word, shownAs.empty() ? desc.importFile : shownAs, logs, endedOnError,
+                                           warning.empty() ? uint16_t{0} : uint16_t{IDS_LOAD_NOT_WHOLE});
   if (!warning.empty()) result += "\n\n" + warning;
   if (!ctx.msgBoxUp)
     fwOutputMessage(ctx, warning.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION, result, ctx.appTitle, id);

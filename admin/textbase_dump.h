@@ -27,11 +27,14 @@ enum : uint16_t {
   IDS_DUMP_DONE = 17206,         // "The Dump Textbase operation successfully dumped %li records to file '%s'."
   IDS_DUMP_STOPPED = 18121,      // "... was stopped after dumping %li records to file '%s'."
   IDS_DUMP_UNREADABLE = 18122,   // "%li records could not be read and were left out."
+  IDS_DUMP_STOPPED_KEPT = 64270,   // "... was stopped after dumping %li records. The file '%s' was left as it was ..."
+  IDS_DUMP_NOT_WHOLE = 64271,      // "The dump is not whole: it has no end line, ..."
   IDS_LOAD_WORD = 17953,         // "Load"
   IDS_LOAD_PRIVILEGES = 21421,
   IDS_LOAD_NO_END_MARK = 62975,    // "The dump has no end line, so it may not be whole: ..."
   IDS_LOAD_COUNT_DIFFERS = 62976,  // "The dump's end line says it holds %li records, but %li were read: ..."
   IDS_LOAD_MAKE_TEXTBASE_FIRST = 65100,  // "The textbase '%s' does not exist. ... Make it now with File > New?"
+  IDS_LOAD_NOT_WHOLE = 64272,      // "%s of '%s' read the dump to its end, but the dump is not whole. ..."
 };
 
 // One dump run. The records the dump could not read are left out, counted
@@ -41,8 +44,10 @@ struct DUMPTBCTX {
   tagTFILE* file = nullptr;
   WORKSTATUS status;                       // processed: records dumped
   std::atomic<int32_t> failed{0};          // a write of the dump failed (the error is pending)
-  std::atomic<int32_t> complete{0};        // the loop passed the highest record
+  std::atomic<int32_t> complete{0};        // the dump ended whole: its end line is written
   std::vector<int32_t> unreadable;         // worker's; read once the run is done
+  bool earlierKept = false;                // the dump did not end whole and was dropped: the file it
+                                           // would have replaced stays (admCloseDumpFile)
 };
 
 // The worker: records 1 to the highest through DumpRecord, then ":::" and
@@ -51,11 +56,15 @@ struct DUMPTBCTX {
 int admDumpWorker(DUMPTBCTX* run);
 
 // The dump's file as the command opens it: written aside (TFO_REPLACE), in
-// the user's encoding with a byte-order mark, so that a dump that fails or is killed
-// leaves the file it would replace as it was. Null with the error pending.
+// the user's encoding with a byte-order mark, so that a dump that is
+// stopped, fails or is killed leaves the file it would replace as it was
+// (what killed dumps left aside goes with the next open of the name).
+// Null with the error pending.
 tagTFILE* admOpenDumpFile(CTX& ctx, const std::string& path);
-// Closes a run's dump file: put in place unless a write failed (then the
-// older file stays). False when a write or the close failed.
+// Closes a run's dump file. Only a dump that ended whole replaces an
+// earlier file. A stopped one is kept, without its end line, only where
+// there was no file of its name (else `earlierKept`); a failed one is never
+// kept. False when a write or the close failed.
 bool admCloseDumpFile(DUMPTBCTX& run);
 
 // "Dump Textbase Operation Status" (2434).
@@ -74,12 +83,11 @@ struct DUMPRESULT {
 };
 
 // The dump of a document's textbase into an open file, which it closes
-// (CFvarTNGApp::DumpTextbase). Unless silent, tells the result: 17206, or
-// 18121 after a stop, each with 18122 when records were left out. 1 when
-// the dump ran to its end and its file is whole; 0 after a stop or a
-// failed write. A file opened to be written aside (TFO_REPLACE) is put in
-// place only when its writes succeeded (a stopped dump is kept, without an
-// end line); after a failure the file it would have replaced stays.
+// (admCloseDumpFile; CFvarTNGApp::DumpTextbase). Unless silent, tells the
+// result: 17206; after a stop 18121 with 64271 (the dump kept, not whole)
+// or 64270 (the earlier file left as it was); each with 18122 when records
+// were left out. 1 when the dump ran to its end and its file is whole; 0
+// after a stop or a failed write.
 int admDumpTextbase(CFvarTNGDoc& document, tagTFILE* file, int silent, DUMPRESULT* result = nullptr);
 
 // "Load Textbase Operation Status" (2834): records added (3085) and

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,7 @@ struct CHKTBCTX {
   std::atomic<int32_t> recordsChecked{0};
   std::atomic<int32_t> problems{0};
   std::atomic<int32_t> repairs{0};
+  std::atomic<int32_t> stopped{0};  // 1: a stop ended the check before its end (its report says so)
   bool repair = false;
   bool userFileOnly = false;
   int32_t value3 = 0, value4 = 0;   // the program's two fixed values, kept as given
@@ -58,10 +60,33 @@ struct CHKTBCTX {
 // check modes) and writes the report. A repair rebuilds only what the
 // engine derives from the records (the indexes and word lists, the record
 // counts, the locks of sessions that ended without closing); damaged
-// values and elements are reported and left as they are. A stop still
-// writes the report. 0, or ST_FAIL with the error pending when the check
-// could not run at all.
+// values and elements are reported and left as they are. Every phase looks
+// at the state word (and the context's abort flag) between its units and
+// while a statement of the store runs, so a stop or pause is taken at
+// once; a stopped check reports what it found so far, says that it
+// stopped, and sets `stopped`. 0, or ST_FAIL with the error pending when
+// the check could not run at all.
 STATUS ckDoCheckTextbase(CHKTBCTX& check);
+
+// The phases of a check, in the order they run: the textbase file page by
+// page, its stored elements and lists, the user file, the records' values,
+// the term index, the word index, the word lists, the record counts and
+// deferred queue, and the repair.
+enum : int {
+  CKPHASE_FILE = 1,
+  CKPHASE_ELEMENTS,
+  CKPHASE_USER_FILE,
+  CKPHASE_VALUES,
+  CKPHASE_TERMS,
+  CKPHASE_WORDS,
+  CKPHASE_WORD_LISTS,
+  CKPHASE_COUNTS,
+  CKPHASE_REPAIR,
+};
+// Tests only: called each time a check looks whether it is to stop, with
+// the phase it is in (each phase looks first as it begins), before it reads
+// the state word. Set while no check runs; an empty function removes it.
+void ckSetCheckLookHookForTesting(std::function<void(CHKTBCTX& check, int phase)> hook);
 
 // One copy, rename or delete of a textbase.
 struct TBCOPYRENAME {

@@ -57,7 +57,7 @@ uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs) {
 }
 
 std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string& word, const std::string& file,
-                                bool textbaseLogs, bool endedOnError) {
+                                bool textbaseLogs, bool endedOnError, uint16_t notCompleteId) {
   std::string third;
   wuLoadString(ctx, third, imxThirdCountWord(desc));
   const uint16_t id = imxImportResultId(desc, textbaseLogs);
@@ -66,8 +66,9 @@ std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string
   const long replaced = static_cast<long>(desc.replaced.load());
   const int h = desc.elapsedH.load(), m = desc.elapsedM.load(), s = desc.elapsedS.load();
   std::string text, more;
-  if (endedOnError) {
-    wuLoadString(ctx, text, IDS_IMPORT_STOPPED_ERROR, word, file, added, rejected, replaced, third, h, m, s);
+  if (endedOnError || notCompleteId) {
+    wuLoadString(ctx, text, endedOnError ? uint16_t{IDS_IMPORT_STOPPED_ERROR} : notCompleteId, word, file, added,
+                 rejected, replaced, third, h, m, s);
     if (id == IDS_IMPORT_DONE_EXCEPTIONS) wuLoadString(ctx, more, IDS_IMPORT_SEE_EXCEPTIONS, desc.exceptionFile);
     if (id == IDS_IMPORT_DONE_LOG) wuLoadString(ctx, more, IDS_IMPORT_SEE_LOG);
     if (!more.empty()) text += "\n" + more;

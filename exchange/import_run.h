@@ -47,8 +47,11 @@ uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs);
 // The result's text: the message above, or after a run that ended on an
 // error 62977 (the counts: what was stored) with the same pointer to the
 // exception file or log; then 62980 when rejected records were not kept.
+// `notCompleteId`, when not 0, takes the place of the message above for a
+// run that read all it was given but must not be called complete (the
+// same arguments as 62977).
 std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string& word, const std::string& file,
-                                bool textbaseLogs, bool endedOnError);
+                                bool textbaseLogs, bool endedOnError, uint16_t notCompleteId = 0);
 // The third count's word (string id) for the record's third-count kind.
 uint16_t imxThirdCountWord(const IMPDESC& desc);
 

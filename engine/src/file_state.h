@@ -29,4 +29,11 @@ struct TFileState {
   size_t textPos = 0;          // start of what is left in `text`
 };
 
+// A scratch file its writer holds: opened with `flags` (and `mode` when
+// the open makes it) and locked exclusively for as long as the descriptor
+// stays open. The lock goes with the writer's process, so a scratch file
+// that can be claimed is one whose writer has gone. The descriptor, or -1:
+// `held` true when another open of the file holds it, else errno set.
+int claimScratchFile(const std::string& path, int flags, unsigned mode, bool& held);
+
 }  // namespace engine

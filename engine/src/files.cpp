@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <atomic>
@@ -95,7 +98,43 @@ struct Aside {
   bool inPlace = false;
 };
 
-Aside openAside(const std::string& path, unsigned maxMode) {
+// The process whose id an aside's name carries is running (or may be: one
+// of another user answers EPERM).
+bool processRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes what writers of `target` that died left aside: the hidden files
+// openAside names for it, whose process is gone and whose lock no one
+// holds (the test the next copy makes of what a dead copy left).
+void removeDeadAsides(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".tmp";
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    // "<pid>-<n>" and nothing else after the prefix.
+    const std::string_view tail = std::string_view(name).substr(prefix.size());
+    const size_t dash = tail.find('-');
+    const auto digits = [](std::string_view part) {
+      return !part.empty() && part.size() <= 10 &&
+             std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) continue;
+    const long pid = std::stol(std::string(tail.substr(0, dash)));
+    if (pid <= 0 || pid > INT_MAX || processRuns(static_cast<pid_t>(pid))) continue;
+    bool held = false;
+    const int fd = engine::claimScratchFile(it->path().string(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, held);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+// `removeLeftovers`: first remove what writers of the same name that died
+// left aside.
+Aside openAside(const std::string& path, unsigned maxMode, bool removeLeftovers = false) {
   Aside a;
   std::error_code ec;
   std::filesystem::path target = path;
@@ -120,6 +159,7 @@ Aside openAside(const std::string& path, unsigned maxMode) {
     a.error = EACCES;
     return a;
   }
+  if (removeLeftovers) removeDeadAsides(target);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     a.temp = (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
@@ -134,6 +174,10 @@ Aside openAside(const std::string& path, unsigned maxMode) {
     a.error = errno;
     return a;
   }
+  // Held while it is written, so that no later writer takes it for a dead
+  // one's (its name's process running says as much where locks do not
+  // work: the lock is not needed to go on).
+  ::flock(a.fd, LOCK_EX | LOCK_NB);
   // The permissions are final before the first byte.
   if (exists && ::fchmod(a.fd, old.st_mode & 07777 & maxMode) != 0) {
     a.error = errno;
@@ -172,7 +216,7 @@ int commitAside(int fd, const std::string& temp, const std::string& target, bool
 
 tagTFILE* tFileOpen(CTX& ctx, const std::string& path, int mode) {
   if (mode == TFO_REPLACE) {
-    Aside a = openAside(path, 07777);
+    Aside a = openAside(path, 07777, true);
     if (a.fd >= 0) {
       tagTFILE* f = openDescriptor(ctx, a.fd, path, mode);
       f->state->asideTarget = std::move(a.target);
@@ -294,6 +338,21 @@ STATUS closeFile(tagTFILE* f, bool keep) {
 }
 
 }  // namespace
+
+int engine::claimScratchFile(const std::string& path, int flags, unsigned mode, bool& held) {
+  held = false;
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  int locked;
+  do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked == 0) return fd;
+  held = true;
+  ::close(fd);
+  return -1;
+}
 
 STATUS tclose(tagTFILE* f) { return f ? closeFile(f, true) : ST_OK; }
 

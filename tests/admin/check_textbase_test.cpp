@@ -150,16 +150,30 @@ TEST_F(CheckTextbaseRun, TheReportViewShowsAChosenReportAndReadsItAgain) {
 
 // What a new user met: Stop on a long check told "check complete: found 0
 // problems" with no record checked.
-class NewUserWalk4 : public CheckTextbaseRun {};
+class NewUserWalk4 : public CheckTextbaseRun {
+ protected:
+  void TearDown() override {
+    ckSetCheckLookHookForTesting({});
+    CheckTextbaseRun::TearDown();
+  }
+};
 
 TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextbaseIsClean) {
   ASSERT_TRUE(tb.Create("many"));
   Fill("many", 3000);
-  // Stopped as the dialog comes up, and once the records pass is under way
-  // (its count on the dialog moving first).
-  for (const bool atOnce : {true, false}) {
-    SCOPED_TRACE(atOnce ? "stopped at once" : "stopped in the records");
-    const std::string report = tb.dir().file(atOnce ? "at-once.chk" : "in-records.chk");
+  // Stopped as the dialog comes up, once the records pass is under way
+  // (its count on the dialog moving first), and held by the check itself
+  // as its last phase begins.
+  enum class StopAt { Once, Records, LastPhase };
+  for (const StopAt at : {StopAt::Once, StopAt::Records, StopAt::LastPhase}) {
+    const bool atOnce = at == StopAt::Once;
+    SCOPED_TRACE(atOnce ? "stopped at once" : at == StopAt::Records ? "stopped in the records" : "in the last phase");
+    const std::string report =
+        tb.dir().file(atOnce ? "at-once.chk" : at == StopAt::Records ? "in-records.chk" : "last-phase.chk");
+    if (at == StopAt::LastPhase)
+      ckSetCheckLookHookForTesting([](CHKTBCTX& check, int phase) {
+        if (phase == CKPHASE_COUNTS) check.status.state.store(WS_PAUSED);
+      });
     ChooseFile(tb.path("many"));
     dialogs.then<CAskProdSupt>([](CAskProdSupt& dlg) { platform::Press(dlg, IDOK); });
     ChooseFile(report);
@@ -168,7 +182,10 @@ TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextba
       CHKTBCTX& check = status.Check();
       // Held without waiting for a pump's turn, as the records take
       // milliseconds.
-      while (!atOnce && check.recordsChecked.load() == 0 && !check.status.Done()) std::this_thread::yield();
+      if (at == StopAt::LastPhase)
+        while (check.status.state.load() != WS_PAUSED && !check.status.Done()) std::this_thread::yield();
+      while (at == StopAt::Records && check.recordsChecked.load() == 0 && !check.status.Done())
+        std::this_thread::yield();
       check.status.state.store(WS_PAUSED);
       ASSERT_FALSE(check.status.Done()) << "the check ended before it could be stopped";
       if (!atOnce) {
@@ -192,6 +209,10 @@ TEST_F(NewUserWalk4, AStoppedCheckSaysItStoppedAndHowFarItCameNeverThatTheTextba
       EXPECT_NE(counted, "0");
       EXPECT_NE(said.find("Records checked: "), std::string::npos) << said;
       EXPECT_EQ(said.find("Records checked: 0."), std::string::npos) << said;
+    }
+    if (at == StopAt::LastPhase) {
+      ckSetCheckLookHookForTesting({});
+      EXPECT_NE(said.find("Records checked: 3000."), std::string::npos) << said;
     }
     // The report of a check cut short is shown.
     EXPECT_EQ(WindowsOfKind(kReportKind), 1u);

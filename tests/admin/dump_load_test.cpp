@@ -2,9 +2,12 @@
 // every field type dumped and loaded into a textbase made from the same
 // definition come back byte for byte under their numbers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -182,6 +185,8 @@ TEST_F(DumpLoadRoundTrip, AStoppedDumpSaysSoAndWritesNoKeys) {
     PumpUntil([&] { return !status.IsWindowVisible(); });
   });
   EXPECT_EQ(said.rfind("The Dump Textbase operation was stopped after dumping ", 0), 0u) << said;
+  // With no earlier file of its name the part is kept, and said not to be whole.
+  EXPECT_NE(said.find("to file '" + dump + "'. The dump is not whole: it has no end line"), std::string::npos) << said;
   const std::string text = testing_support::readFile(dump);
   EXPECT_EQ(text.find(":::"), std::string::npos);
   EXPECT_EQ(text.find("$end"), std::string::npos);  // not whole: its load will say so
@@ -324,11 +329,19 @@ class DumpKill : public DumpLoadRoundTrip {
   // Dump Textbase of "books" into `path` as the command writes it (its
   // file, its worker, its close), a step told for each record dumped and
   // two more around the close; in a child process killed at step `killAt`.
-  bool DumpKilledAt(const std::string& path, int killAt) {
+  // `fileLimit`, when not 0, is the largest file the child may write once
+  // the textbase is open (a write past it fails, EFBIG, as on a full
+  // disk). `exitCode` as runKilledAtStep gives it.
+  bool DumpKilledAt(const std::string& path, int killAt, rlim_t fileLimit = 0, int* exitCode = nullptr) {
     return testing_support::runKilledAtStep(
         [&](const std::function<void()>& step) {
           CDBCtx db;
           if (tb.Open(db, OPENF_SALVAGE, "books", {}, nullptr, 3) != ST_OK) throw 1;
+          if (fileLimit) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileLimit, fileLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw 4;
+          }
           DUMPTBCTX run;
           run.dbctx = &db;
           run.file = admOpenDumpFile(tb.ctx(), path);
@@ -344,7 +357,42 @@ class DumpKill : public DumpLoadRoundTrip {
           if (!admCloseDumpFile(run)) throw 3;
           step();
         },
-        killAt);
+        killAt, exitCode);
+  }
+
+  // A dump into `path` killed while it writes: held (paused) once it has
+  // dumped some records, then killed.
+  void DumpKilledWhileWriting(const std::string& path) {
+    ASSERT_TRUE(testing_support::runKilledAtStep(
+        [&](const std::function<void()>& step) {
+          CDBCtx db;
+          if (tb.Open(db, OPENF_SALVAGE, "books", {}, nullptr, 3) != ST_OK) throw 1;
+          DUMPTBCTX run;
+          run.dbctx = &db;
+          run.file = admOpenDumpFile(tb.ctx(), path);
+          if (!run.file) throw 2;
+          std::atomic<bool> done{false};
+          std::thread worker([&] {
+            admDumpWorker(&run);
+            done.store(true);
+          });
+          while (run.status.processed.load() < 100 && !done.load()) std::this_thread::yield();
+          if (done.load()) throw 3;
+          run.status.state.store(WS_PAUSED);
+          step();
+          ::pause();
+        },
+        1));
+  }
+
+  // The hidden files that writers of `target` have aside.
+  static std::vector<std::string> Asides(const std::string& target) {
+    const std::filesystem::path named(target);
+    const std::string prefix = "." + named.filename().string() + ".tmp";
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(named.parent_path()))
+      if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path().string());
+    return out;
   }
 
   // File > Export of every record of "books" in the tagged format into
@@ -419,6 +467,62 @@ class DumpKill : public DumpLoadRoundTrip {
 TEST_F(DumpKill, ADumpKilledAtRandomMomentsLeavesTheEarlierDumpOrTheWholeNewOne) {
   AddBooks(0, 2400);
   KillOverEarlier([this](const std::string& path, int killAt) { return DumpKilledAt(path, killAt); }, 3000);
+}
+
+TEST_F(DumpKill, AStoppedOrFailedDumpLeavesTheEarlierDumpByteForByte) {
+  AddBooks(0, 2400);
+  const std::string target = tb.dir().file("books.dmp");
+  Dump("books", target);
+  const std::string earlier = testing_support::readFile(target);
+  ASSERT_NE(earlier.find("$end 2412\r\n"), std::string::npos);
+  AddBooks(2400, 600);
+
+  // Stopped part way, through the command.
+  boxes.answer(IDYES);  // "Stop processing?"
+  const std::string said = Dump("books", target, StopAtFirstRecord);
+  EXPECT_EQ(said.rfind("The Dump Textbase operation was stopped after dumping ", 0), 0u) << said;
+  EXPECT_NE(said.find("so its dump was not kept: the file '" + target + "' was left as it was before the dump."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(testing_support::readFile(target), earlier);
+  EXPECT_TRUE(Asides(target).empty());
+
+  // A write that fails part way: the dump knows it failed (its close
+  // answers false) and keeps nothing.
+  int exitCode = -1;
+  EXPECT_FALSE(DumpKilledAt(target, 1 << 30, earlier.size() / 2, &exitCode));
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(testing_support::readFile(target), earlier);
+  EXPECT_TRUE(Asides(target).empty());
+
+  // A failure at the last moment, the new dump whole and about to take
+  // the earlier one's place.
+  tSetReplaceHookForTesting([](const std::string&) { return false; });
+  const std::string failed = Dump("books", target);
+  tSetReplaceHookForTesting({});
+  EXPECT_EQ(failed.find("successfully"), std::string::npos) << failed;
+  EXPECT_EQ(testing_support::readFile(target), earlier);
+  EXPECT_TRUE(Asides(target).empty());
+}
+
+TEST_F(DumpKill, WhatKilledDumpsLeftAsideGoesWithTheNextDump) {
+  AddBooks(0, 2400);
+  const std::string target = tb.dir().file("books.dmp");
+  // Each killed dump leaves its hidden file; the next removes it.
+  for (int round = 0; round < 3; ++round) {
+    DumpKilledWhileWriting(target);
+    EXPECT_EQ(Asides(target).size(), 1u) << "round " << round;
+  }
+  // A file being written by a process that runs is no leftover.
+  tagTFILE* writing = admOpenDumpFile(tb.ctx(), target);
+  ASSERT_NE(writing, nullptr);
+  const std::vector<std::string> ours = Asides(target);
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_FALSE(DumpKilledAt(target, 1 << 30));
+  EXPECT_EQ(Asides(target), ours);
+  tdiscard(writing);
+  EXPECT_TRUE(Asides(target).empty());
+  EXPECT_NE(testing_support::readFile(target).find("$end 2412\r\n"), std::string::npos);
 }
 
 TEST_F(DumpKill, AnExportKilledAtRandomMomentsLeavesTheEarlierFileOrTheWholeNewOne) {

@@ -1,6 +1,7 @@
 // Copy Textbase killed while it runs, in a child process: nothing is left
 // under the copy's name, and the next copy to that name (which meets what
-// the killed one left aside) succeeds.
+// the killed one left aside) succeeds. The same test of a dead writer's
+// leftovers serves files written aside (dumps, exports).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,11 +11,13 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/textfile.h"
 #include "tests/engine/textbase_fixture.h"
 
 namespace {
@@ -137,6 +140,47 @@ TEST(CopyKill, ACopyRunningToTheSameNameIsNotTakenForALeftover) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   close(fds[0]);
+}
+
+// A file written aside by a writer that died (a dump, an export) is
+// removed by the next writer of the same name; one whose writer runs stays.
+TEST(CopyKill, WhatADeadWriterLeftAsideGoesWithTheNextWriterOfTheName) {
+  TextbaseFixture tb;
+  const std::string target = tb.folder() + "out.dmp";
+  const std::string prefix = ".out.dmp.tmp";
+  const auto asides = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+      if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path().string());
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const pid_t child = fork();
+    if (child == 0) {
+      tagTFILE* file = tFileOpen(tb.ctx(), target, TFO_REPLACE);
+      if (!file || txtfPutS("part of a dump\r\n", file) != ST_OK || tflush(file) != ST_OK) _exit(2);
+      kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(asides().size(), 1u) << "round " << round;
+  }
+  tagTFILE* running = tFileOpen(tb.ctx(), target, TFO_REPLACE);
+  ASSERT_NE(running, nullptr);
+  const std::vector<std::string> ours = asides();
+  ASSERT_EQ(ours.size(), 1u);
+  const pid_t child = fork();
+  if (child == 0) {
+    tagTFILE* file = tFileOpen(tb.ctx(), target, TFO_REPLACE);
+    _exit(file && txtfPutS("whole\r\n", file) == ST_OK && tclose(file) == ST_OK ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(asides(), ours);
+  tdiscard(running);
+  EXPECT_TRUE(asides().empty());
 }
 
 }  // namespace

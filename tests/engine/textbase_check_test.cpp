@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -57,6 +58,7 @@ void damageIndexPage(const std::string& path, const std::string& index) {
 struct Outcome {
   STATUS status;
   int32_t checked, problems, repairs;
+  bool stopped;
   std::string report;
 };
 
@@ -95,6 +97,7 @@ class TextbaseCheck : public ::testing::Test {
     out.checked = check.recordsChecked;
     out.problems = check.problems;
     out.repairs = check.repairs;
+    out.stopped = check.stopped != 0;
     out.report = readFile(path);
     return out;
   }
@@ -104,7 +107,52 @@ class TextbaseCheck : public ::testing::Test {
 
 // The suite that runs on a server textbase too (its damage is made
 // through SQLite, so the rest runs on files only).
-class TextbaseCheckEitherStore : public TextbaseCheck {};
+class TextbaseCheckEitherStore : public TextbaseCheck {
+ protected:
+  void TearDown() override { ckSetCheckLookHookForTesting({}); }
+
+  // The looks at the state word of a whole check, phase by phase in the
+  // order they came.
+  std::vector<std::pair<int, int>> LooksByPhase(uint8_t mode, bool repair) {
+    std::vector<std::pair<int, int>> looks;
+    ckSetCheckLookHookForTesting([&](CHKTBCTX&, int phase) {
+      if (looks.empty() || looks.back().first != phase) looks.emplace_back(phase, 0);
+      ++looks.back().second;
+    });
+    const Outcome whole = Check(mode, repair);
+    ckSetCheckLookHookForTesting({});
+    EXPECT_FALSE(whole.stopped);
+    EXPECT_EQ(whole.report.find("Check stopped"), std::string::npos) << whole.report;
+    return looks;
+  }
+
+  // A check stopped at look `at` (counted from 1) of phase `phase`: it
+  // ends there, with no look in any later phase, and says it stopped.
+  void StopsWithinItsPhase(uint8_t mode, bool repair, int phase, int at) {
+    SCOPED_TRACE("phase " + std::to_string(phase) + ", look " + std::to_string(at));
+    int seen = 0, later = 0;
+    ckSetCheckLookHookForTesting([&](CHKTBCTX& check, int in) {
+      if (in > phase) ++later;
+      if (in == phase && ++seen == at) check.status.state.store(WS_STOP);
+    });
+    const Outcome o = Check(mode, repair);
+    ckSetCheckLookHookForTesting({});
+    ASSERT_EQ(o.status, ST_OK) << o.report;
+    EXPECT_EQ(seen, at) << "the check went on looking after the stop";
+    EXPECT_EQ(later, 0) << "a later phase ran after the stop";
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.problems, 0) << o.report;
+    EXPECT_EQ(o.repairs, 0) << o.report;
+    const size_t said = o.report.find("Check stopped by the user.");
+    EXPECT_NE(said, std::string::npos) << o.report;
+    EXPECT_NE(o.report.find("Records checked: ", said), std::string::npos) << o.report;
+    if (phase < CKPHASE_VALUES || (phase == CKPHASE_VALUES && at == 1)) {
+      EXPECT_EQ(o.checked, 0);
+    } else if (phase > CKPHASE_VALUES) {
+      EXPECT_EQ(o.checked, 12);
+    }
+  }
+};
 
 TEST_F(TextbaseCheckEitherStore, AWholeTextbaseHasNoProblems) {
   const Outcome o = Check(OPENMODE_CHECK, false);
@@ -116,6 +164,44 @@ TEST_F(TextbaseCheckEitherStore, AWholeTextbaseHasNoProblems) {
   // Every line ends in CR LF.
   for (size_t at = o.report.find('\n'); at != std::string::npos; at = o.report.find('\n', at + 1))
     EXPECT_EQ(o.report[at - 1], '\r');
+}
+
+// Every phase of the check, in each of its modes, is reachable for a stop,
+// and a stop at its first look or at its last (after its long reads) ends
+// the check in that phase with a report that says it stopped.
+TEST_F(TextbaseCheckEitherStore, AStopInAnyPhaseEndsTheCheckThere) {
+  struct Mode {
+    const char* name;
+    uint8_t mode;
+    bool repair;
+    std::vector<int> phases;  // the phases it must go through
+  };
+  const Mode modes[] = {
+      {"check", OPENMODE_CHECK, false,
+       {CKPHASE_FILE, CKPHASE_ELEMENTS, CKPHASE_VALUES, CKPHASE_TERMS, CKPHASE_WORDS, CKPHASE_WORD_LISTS,
+        CKPHASE_COUNTS}},
+      {"repairing check", OPENMODE_CHECK_REPAIR, true,
+       {CKPHASE_FILE, CKPHASE_ELEMENTS, CKPHASE_VALUES, CKPHASE_TERMS, CKPHASE_WORDS, CKPHASE_WORD_LISTS,
+        CKPHASE_COUNTS, CKPHASE_REPAIR}},
+      {"user file", OPENMODE_CHECK_USER_FILE, false, {CKPHASE_USER_FILE}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    const std::vector<std::pair<int, int>> looks = LooksByPhase(m.mode, m.repair);
+    std::vector<int> order;
+    for (const auto& [phase, count] : looks) order.push_back(phase);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) &&
+                std::adjacent_find(order.begin(), order.end()) == order.end())
+        << ::testing::PrintToString(order);
+    for (int phase : m.phases)
+      EXPECT_NE(std::find(order.begin(), order.end(), phase), order.end()) << "phase " << phase << " never looked";
+    // A server's statements are watched as time passes, so only a file's
+    // looks come the same in every run.
+    for (const auto& [phase, count] : looks) {
+      StopsWithinItsPhase(m.mode, m.repair, phase, 1);
+      if (count > 1 && !testing_support::ServerStore()) StopsWithinItsPhase(m.mode, m.repair, phase, count);
+    }
+  }
 }
 
 TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {

@@ -129,16 +129,33 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The report and the counts of one run.
-class Checker {
+std::function<void(CHKTBCTX&, int)>& LookHook() {
+  static std::function<void(CHKTBCTX&, int)> hook;
+  return hook;
+}
+
+// The report and the counts of one run. It is also the watch of the
+// store's statements while the check reads (a long read of a big table
+// stops with the run).
+class Checker final : public store::QueryWatch {
  public:
   Checker(CHKTBCTX& check, CDBHeader& header)
       : c_(check), header_(header), st_(header.Database().State()), ctx_(*st_.ctx) {}
 
+  // Whether the run is to stop (sleeping while it is paused). A stop is
+  // kept: everything after it asks no more.
   bool Stopped() {
+    if (stopped_) return true;
+    if (const auto& hook = LookHook()) hook(c_, phase_);
     if (c_.status.WaitWhilePaused() || (c_.dbctx && c_.dbctx->TestAbortFlag())) stopped_ = true;
     return stopped_;
   }
+  // A phase begins: false when the run is to stop instead.
+  bool Enter(int phase) {
+    phase_ = phase;
+    return !Stopped();
+  }
+  bool Stop(int64_t) override { return Stopped(); }
   template <typename... A>
   void Line(uint16_t id, const A&... args) {
     std::string text;
@@ -172,6 +189,8 @@ class Checker {
     if (!store::tableNames(db, tables)) return;
     for (size_t i = 0; i < tables.size() && !Stopped(); ++i) {
       store::checkTable(db, tables[i], problems);
+      // A check cut short by the stop says nothing of the table.
+      if (Stopped()) break;
       // One line for the table: a damaged page makes SQLite name each row
       // it can no longer find.
       if (problems.size() == 1) Problem(lineId, tables[i], problems[0]);
@@ -202,13 +221,17 @@ class Checker {
   }
 
   // (4) Every record: its status, its values, and the rows derived from them.
+  // Each comparison is made only on what was read whole: a read the stop
+  // cut short reports nothing.
   void CheckRecords(store::Db& db) {
+    if (!Enter(CKPHASE_VALUES)) return;
     engine::Indexer* indexer = engine::indexerOf(header_);
     std::vector<std::pair<int32_t, uint8_t>> records;
     store::eachRecordStatus(db, [&](int32_t recno, uint8_t status) {
       records.emplace_back(recno, status);
-      return true;
+      return !Stopped();
     });
+    if (Stopped()) return;
     constexpr uint8_t kKnown = RS_ACTIVE | RS_DELETED | RS_PENDING | RS_DEFERRED_DELETE | RS_GONE;
     std::unordered_set<int32_t> pending;
     for (const auto& [recno, status] : records) {
@@ -286,7 +309,7 @@ class Checker {
     if (!Stopped()) passRecordsTo(INT64_MAX);
     std::sort(unknown.begin(), unknown.end());
     for (const auto& [fno, recno] : unknown) Problem(kUnknownField, recno, fno);
-    if (Stopped()) return;
+    if (!Enter(CKPHASE_TERMS)) return;
 
     // Term rows against the values, field by field: each of the index's
     // two tables read once in its own order and summed into digests. A
@@ -295,6 +318,7 @@ class Checker {
     // each row.
     std::vector<uint16_t> withTerms;
     store::termFields(db, withTerms);
+    if (Stopped()) return;
     for (uint16_t fno : withTerms)
       if (!termIndexed.count(fno)) {
         Problem(kTermField, fno);
@@ -313,10 +337,13 @@ class Checker {
         ++foldRows;
         if (!pending.count(recno)) have.folds.Add(recno, entry, fold);
       });
+      if (Stopped()) return;
       if (!(have == wantTerms[fno]) || keyRows != foldRows) CheckTerms(db, *indexer, fno, pending);
     }
+    if (Stopped()) return;
 
     for (const auto& [recno, fno] : notUtf8) Problem(kNotUtf8, recno, FieldName(fno));
+    if (!Enter(CKPHASE_WORDS)) return;
 
     // The word index is compared token by token: the records each token is
     // in against the records whose entries give it (held as counts; only
@@ -340,12 +367,14 @@ class Checker {
     std::set<std::string> suspect;
     std::unordered_set<std::string> seen;
     store::wordTokenCounts(db, [&](std::string_view token, int64_t docs) {
+      if (Stopped()) return false;
       if (engine::isIndexMark(token)) return true;
       const auto it = expectedDocs.find(token);
       if (it == expectedDocs.end() || it->second.records != docs) suspect.emplace(token);
       if (it != expectedDocs.end()) seen.insert(it->first);
       return true;
     });
+    if (Stopped()) return;
     for (const auto& [token, docs] : expectedDocs)
       if (docs.records > 0 && !seen.count(token)) suspect.insert(token);
     if (!suspect.empty()) {
@@ -362,6 +391,7 @@ class Checker {
       std::vector<int64_t> have, missing, extra;
       for (const std::string& token : suspect) {
         store::wordTokenRecords(db, token, have);
+        if (Stopped()) return;
         std::erase_if(have, [&](int64_t r) { return pending.count(static_cast<int32_t>(r)) > 0; });
         const std::vector<int64_t>& should = want[token];
         missing.clear();
@@ -375,18 +405,20 @@ class Checker {
       for (const auto& [recno, what] : lines) Problem(what.first ? kWordMissing : kWordOrphan, recno, what.second);
       if (!lines.empty()) wordsBad_ = true;
     }
-    store::wordVocabularyDone(db);
     // Word lists against the words of the entries (records waiting for
     // their index work list what they held before: not compared).
+    if (!Enter(CKPHASE_WORD_LISTS)) return;
     if (pending.empty()) {
       std::set<uint16_t> listed;
       std::vector<uint16_t> withLists;
       store::wordListFields(db, withLists);
+      if (Stopped()) return;
       for (const auto& [fno, words] : fieldWords) listed.insert(fno);
       listed.insert(withLists.begin(), withLists.end());
       for (uint16_t fno : listed) {
         std::vector<std::string> has;
         store::wordListWords(db, fno, has);
+        if (Stopped()) return;
         const std::set<std::string>& want = fieldWords[fno];
         for (const auto& w : want)
           if (!std::binary_search(has.begin(), has.end(), w)) Problem(kWordListMissing, FieldName(fno), w);
@@ -399,13 +431,15 @@ class Checker {
     }
 
     // Counts and the deferred queue.
+    if (!Enter(CKPHASE_COUNTS)) return;
     store::RecordCountCheck counts;
-    if (store::checkRecordCounts(db, false, counts) && counts.Differ()) {
+    if (store::checkRecordCounts(db, false, counts) && !Stopped() && counts.Differ()) {
       Problem(kCounts, counts.keptHeld, counts.keptLive, counts.held, counts.live);
       countsBad_ = true;
     }
     std::vector<std::pair<int64_t, int32_t>> stray;
     store::strayPendingUpdates(db, stray);
+    if (Stopped()) return;
     for (const auto& [seq, recno] : stray) {
       Problem(kPendingStray, seq, recno);
       straySeqs_.push_back(seq);
@@ -440,12 +474,14 @@ class Checker {
     std::vector<Row> want;
     engine::TermKey key;
     store::valuesOfField(db, fno, [&](int32_t recno, std::string_view data) {
+      if (Stopped()) return false;
       if (pending.count(recno)) return true;
       const std::vector<std::string_view> entries = entriesOf(data);
       for (size_t i = 0; i < entries.size(); ++i)
         if (keys.Make(entries[i], key)) want.push_back({recno, static_cast<uint32_t>(i), key.sortkey, key.fold});
       return true;
     });
+    if (Stopped()) return;
     std::sort(want.begin(), want.end());
     // The index's rows come by record and entry: merged against the rows
     // the values give as they come, none of them kept.
@@ -470,30 +506,38 @@ class Checker {
         termsBad_ = true;
       }
     });
+    if (Stopped()) return;
     for (; i < want.size(); ++i) missing(want[i]);
     int64_t keyRows = 0, foldRows = 0;
-    if (store::termTableCounts(db, fno, keyRows, foldRows) && keyRows != foldRows) {
+    if (store::termTableCounts(db, fno, keyRows, foldRows) && !Stopped() && keyRows != foldRows) {
       Problem(kTermKeysDiffer, name, keyRows, foldRows);
       termsBad_ = true;
     }
   }
 
-  // A repair of what the check found: derived data only.
+  // A repair of what the check found: derived data only. Its steps are
+  // whole or not made; a stop is taken between them, and the rebuild of
+  // the indexes takes it itself (and rolls back).
   void Repair(store::Db& db, bool fileDamaged) {
+    if (!Enter(CKPHASE_REPAIR)) return;
     if (fileDamaged) {
       if (store::rebuildSqlIndexes(db)) Repaired(kRepairedFile);
       else NotRepaired();
     }
-    if (termsBad_ || wordsBad_) {
+    if ((termsBad_ || wordsBad_) && !Stopped()) {
       const uint8_t what = (termsBad_ ? RDX_TERMS : 0) | (wordsBad_ ? RDX_WORDS : 0);
       // Rows of fields without a term index go with a full rebuild.
-      if (rdxReindexTextbase(header_, 0, what, nullptr) == ST_OK && (!termsBad_ || dropStrayTerms(db))) {
+      const STATUS rebuilt = rdxReindexTextbase(header_, 0, what, &c_.status);
+      if (rebuilt == ST_OK && (!termsBad_ || dropStrayTerms(db))) {
         if (termsBad_) Repaired(kRepairedTerms);
         if (wordsBad_) Repaired(kRepairedWords);
+      } else if (rebuilt == ST_END) {
+        stopped_ = true;
       } else {
         NotRepaired();
       }
     }
+    if (Stopped()) return;
     if (countsBad_) {
       if (store::RecordCountCheck counts; store::checkRecordCounts(db, true, counts)) {
         Repaired(kRepairedCounts);
@@ -502,6 +546,7 @@ class Checker {
         NotRepaired();
       }
     }
+    if (Stopped()) return;
     if (!straySeqs_.empty()) {
       if (store::removePendingUpdates(db, straySeqs_)) Repaired(kRepairedPending, static_cast<int32_t>(straySeqs_.size()));
       else NotRepaired();
@@ -513,6 +558,7 @@ class Checker {
   bool stopped_ = false;
 
  private:
+  int phase_ = 0;  // the phase the run is in (Enter)
   // Term rows of fields that have no term index (or no definition).
   bool dropStrayTerms(store::Db& db) {
     std::vector<uint16_t> withTerms;
@@ -566,6 +612,8 @@ class Checker {
 
 }  // namespace
 
+void ckSetCheckLookHookForTesting(std::function<void(CHKTBCTX&, int)> hook) { LookHook() = std::move(hook); }
+
 void CHKTBCTX::Initialize(CDBCtx& ctx, int repairFlag, int v3, int v4, int userOnly) {
   dbctx = &ctx;
   repair = repairFlag != 0;
@@ -577,6 +625,7 @@ void CHKTBCTX::Initialize(CDBCtx& ctx, int repairFlag, int v3, int v4, int userO
   recordsChecked = 0;
   problems = 0;
   repairs = 0;
+  stopped = 0;
   fractionLists = fractionFile = fractionUserFile = fractionRecords = 0.0f;
 }
 
@@ -589,28 +638,42 @@ STATUS ckDoCheckTextbase(CHKTBCTX& check) {
   }
   DatabaseState& st = header->Database().State();
   store::Db& db = *st.db;
+  const bool errorBefore = st.Err().Pending();
   Checker run(check, *header);
   run.Line(kHeading, check.fullName.empty() ? st.path : check.fullName);
   bool fileDamaged = false;
   if (!check.userFileOnly) {
-    run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
-    if (!run.Stopped()) {
+    const store::WatchScope watching(db, &run);
+    if (run.Enter(CKPHASE_FILE)) run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
+    if (run.Enter(CKPHASE_ELEMENTS)) {
       run.CheckElements(db);
       run.CheckLists(db);
-      check.fractionLists.store(1.0f, std::memory_order_relaxed);
+      if (!run.Stopped()) check.fractionLists.store(1.0f, std::memory_order_relaxed);
     }
   }
-  if (st.userDb && !run.Stopped()) {
+  if (st.userDb && run.Enter(CKPHASE_USER_FILE)) {
+    const store::WatchScope watching(*st.userDb, &run);
     bool userDamaged = false;
     run.CheckFile(*st.userDb, kUserFileTable, check.fractionUserFile, userDamaged);
     if (!run.Stopped()) run.CheckElements(*st.userDb);
   }
-  check.fractionUserFile.store(1.0f, std::memory_order_relaxed);
-  if (!check.userFileOnly && !run.Stopped()) run.CheckRecords(db);
+  if (!run.Stopped()) check.fractionUserFile.store(1.0f, std::memory_order_relaxed);
+  if (!check.userFileOnly && !run.Stopped()) {
+    {
+      const store::WatchScope watching(db, &run);
+      run.CheckRecords(db);
+    }
+    // The word index's vocabulary tables the records' phase made, gone
+    // whether or not it ran to its end.
+    store::wordVocabularyDone(db);
+  }
+  if (check.repair && !db.ReadOnly() && !check.userFileOnly && !run.Stopped()) run.Repair(db, fileDamaged);
+  // A stop is no error, though the store calls the read it cut short one.
+  if (run.stopped_ && !errorBefore) st.Err().Clear();
   if (run.stopped_) run.Line(kStopped);
-  else if (check.repair && !db.ReadOnly() && !check.userFileOnly) run.Repair(db, fileDamaged);
   run.Line(kTotals, check.recordsChecked.load(), check.problems.load(), check.repairs.load());
   if (check.report) tflush(check.report);
+  check.stopped.store(run.stopped_ ? 1 : 0);
   check.status.Finish();
   return ST_OK;
 }

@@ -2,7 +2,6 @@
 // one, renamed or deleted all together or not at all, copied online; new
 // user files.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "engine/server_files.h"
 #include "engine/textbase.h"
 #include "engine/src/database_state.h"
+#include "engine/src/file_state.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/admin_store.h"
 #include "engine/src/store/schema.h"
@@ -326,14 +326,14 @@ STATUS CFVDatabase::copyTextbase(std::string_view pathView, const std::function<
   // and this copy starts it again; one that is held is another copy to
   // the same name, running now.
   const std::string aside = tCopyAsidePath(path);
-  const int fd = ::open(aside.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    engine::raiseSysError(st.Err(), ERRT_OPEN, errno, aside);
+  bool held = false;
+  const int fd = engine::claimScratchFile(aside, O_RDWR | O_CREAT, 0666, held);
+  if (held) {
+    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, path);
     return ST_FAIL;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    engine::raiseError(st.Err(), kNameTaken, ERRSEV_ERROR, path);
+  if (fd < 0) {
+    engine::raiseSysError(st.Err(), ERRT_OPEN, errno, aside);
     return ST_FAIL;
   }
   for (const char* log : {"-wal", "-journal", "-shm"}) ::unlink((aside + log).c_str());
