@@ -532,7 +532,8 @@ int admLoadTextbase(CFvarTNGDoc& document, IMPDESC& desc, int silent, bool* comp
     wuLoadString(ctx, warning, IDS_LOAD_NO_END_MARK, read);
   else if (ranToEnd && desc.dumpEndCount != read)
     wuLoadString(ctx, warning, IDS_LOAD_COUNT_DIFFERS, static_cast<long>(desc.dumpEndCount), read);
-  std::string result = imxImportResultText(ctx, desc, word, shownAs.empty() ? desc.importFile : shownAs, logs, endedOnError,
+  const std::string& named = shownAs.empty() ? desc.importFile : shownAs;
+  std::string result = imxImportResultText(ctx, desc, word, named, logs, endedOnError,
                                            warning.empty() ? uint16_t{0} : uint16_t{IDS_LOAD_NOT_WHOLE});
   if (!warning.empty()) result += "\n\n" + warning;
   if (!ctx.msgBoxUp)
