@@ -2,6 +2,7 @@
 #include "bench/bench_records.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -402,6 +403,9 @@ long statusKilobytes(const char* key) {
 long residentKilobytes() { return statusKilobytes("VmRSS:"); }
 
 PeakOverStart::PeakOverStart() {
+  // What the heap kept of earlier work goes back first: counted as held at
+  // the start, it would hide as much of what the work itself takes.
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again from now
   start = statusKilobytes("VmRSS:");
 }

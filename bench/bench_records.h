@@ -96,7 +96,8 @@ int64_t countIn(const std::string& file, const std::string& select);
 long residentKilobytes();
 
 // The most resident memory the process held since it was made, over what it
-// held then, in megabytes (the kernel's high-water mark, reset at the start).
+// held then, in megabytes (the kernel's high-water mark, reset at the start,
+// after the heap has given back what earlier work freed).
 struct PeakOverStart {
   PeakOverStart();
   double Megabytes() const;
