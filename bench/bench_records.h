@@ -1,6 +1,7 @@
 // Benchmarks: 100,000 generated records shaped like the sample catalogue's
 // (the same field numbers: titles, authors, subjects, notes, years, dates of
-// acquisition day first), the same on every run; and what every benchmark
+// acquisition day first), or like a real software catalogue's, the same on
+// every run; and what every benchmark
 // needs around them: scratch folders, timing, the number of records a run
 // takes, the catalogue made as an empty textbase.
 #pragma once
@@ -18,15 +19,26 @@ class CTX;
 namespace bench {
 
 constexpr size_t kRecords = 100000;
+// The size of a real software catalogue (a distribution's package index).
+constexpr size_t kCatalogueRecords = 66000;
 
 using Record = std::vector<std::pair<uint16_t, std::string>>;  // field number, value
 
 // How the records are shaped. Sample: as the sample catalogue's, one to
-// three entries in a multi-entry field and notes on half of them. Real: as
-// real catalogues of many entries are, every record with a list of ten to
-// fifteen subjects (one multi-entry field, terms and words) and long notes
-// (a hundred to four hundred words).
-enum class Shape { Sample, Real };
+// three entries in a multi-entry field and notes on half of them.
+// Catalogue: as a real software catalogue's, in the sample's fields:
+//   Title (2)       the package's name, unique, 3 to 40 characters, most
+//                   sharing a family's prefix ("lib", "python3-", ...);
+//                   records come in the order of their source's name, a
+//                   source's packages together, as a package index has them
+//   Subject (17)    its dependencies: 0 to 30 entries (median 4) of a few
+//                   thousand names, one of them in a third of the records
+//   Notes (21)      its description: a synopsis and 0 to 39 more lines
+//                   (median about 500 bytes) of English words drawn from
+//                   bench/words.txt by their rank (Zipf's law)
+//   Shelf Mark (18) its version ("2:1.4.3-2+deb12u1"); Format (12) its
+//                   section, one of 30; Year (10) its size in kilobytes
+enum class Shape { Sample, Catalogue };
 
 // The first `count` records (kRecords unless said) of a shape, made on
 // first use; a longer run extends a shorter one, so the first records are
@@ -40,8 +52,9 @@ bool termText(uint16_t fno);
 // The entries of a stored value (split at the entry separator 0x1F).
 std::vector<std::string_view> entriesOf(std::string_view value);
 
-// The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords.
-size_t recordCount();
+// The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords
+// (kCatalogueRecords for the catalogue's shape).
+size_t recordCount(Shape shape = Shape::Sample);
 
 // A new empty folder for one side's files ("<tmp>/quillon-<what>-<pid>/").
 std::string scratchFolder(const std::string& what);
@@ -83,7 +96,8 @@ int64_t countIn(const std::string& file, const std::string& select);
 long residentKilobytes();
 
 // The most resident memory the process held since it was made, over what it
-// held then, in megabytes (the kernel's high-water mark, reset at the start).
+// held then, in megabytes (the kernel's high-water mark, reset at the start,
+// after the heap has given back what earlier work freed).
 struct PeakOverStart {
   PeakOverStart();
   double Megabytes() const;

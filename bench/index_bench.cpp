@@ -22,8 +22,10 @@
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
 // sorted), and report the size of the file and of the term index; then
-// at 10,000 and 100,000 real-shaped records ("load real": ten to fifteen
-// subjects and long notes on every record), whose 100,000 are sorted too.
+// at 10,000, 66,000 and 100,000 records shaped as a software catalogue
+// ("load catalogue", bench_records.h: unique names of shared prefixes, a
+// list of dependencies, long descriptions), whose 66,000 are sorted by
+// name too.
 // A load that did not add every record, and a search that found nothing,
 // give no ratio. Posting
 // the index work of 10,000 and 100,000 records written under deferred
@@ -176,13 +178,13 @@ class DirectSide {
 EngineSide& engine(bench::Shape shape = bench::Shape::Sample) {
   static EngineSide sides[2];
   EngineSide& side = sides[static_cast<size_t>(shape)];
-  if (!side.Loaded()) side.Load(recordCount(), shape);
+  if (!side.Loaded()) side.Load(recordCount(shape), shape);
   return side;
 }
 DirectSide& direct(bench::Shape shape = bench::Shape::Sample) {
   static DirectSide sides[2];
   DirectSide& side = sides[static_cast<size_t>(shape)];
-  if (!side.Loaded()) side.Load(recordCount(), shape);
+  if (!side.Loaded()) side.Load(recordCount(shape), shape);
   return side;
 }
 
@@ -394,7 +396,7 @@ void BM_Sort(benchmark::State& state, bench::Shape shape) {
       state, 41, [&] { return directSorted = directSide.OrderBy(kTitle).size(); },
       [&] { return engineSorted = engineSide.SortAllBy(kTitle).size(); });
   // Every record has a Title: a sort that left one out did less work.
-  if (directSorted != recordCount() || engineSorted != recordCount())
+  if (directSorted != recordCount(shape) || engineSorted != recordCount(shape))
     state.SkipWithError("a side did not sort every record");
 }
 
@@ -402,10 +404,12 @@ void BM_Sort(benchmark::State& state, bench::Shape shape) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // Loads of the sample's shape (0), then of the real shape (1): a list of
-  // subjects and long notes on every record.
-  for (const auto& [count, shape] : {std::pair<int64_t, int64_t>{10000, 0}, {100000, 0}, {300000, 0}, {10000, 1}, {100000, 1}}) {
-    const char* kind = shape ? "load real" : "load";
+  // Loads of the sample's shape (0), then of a software catalogue's (1):
+  // a catalogue's size, and 10,000 and 100,000 records, whose peak
+  // memories should match.
+  for (const auto& [count, shape] : {std::pair<int64_t, int64_t>{10000, 0}, {100000, 0}, {300000, 0},
+                                      {10000, 1}, {static_cast<int64_t>(bench::kCatalogueRecords), 1}, {100000, 1}}) {
+    const char* kind = shape ? "load catalogue" : "load";
     benchmark::RegisterBenchmark((kind + std::string("/turn about")).c_str(), BM_Load)->Args({count, shape})->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   for (int64_t count : {10000, 100000})
@@ -419,7 +423,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("sort by title/turn about", BM_Sort, bench::Shape::Sample)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("sort real by title/turn about", BM_Sort, bench::Shape::Real)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("sort catalogue by name/turn about", BM_Sort, bench::Shape::Catalogue)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   (void)kAuthor;

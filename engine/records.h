@@ -223,7 +223,7 @@ class CFVDatabase {
   // database commit together in groups: a group commits after 1,000
   // records or once it is 250 ms old (while no other session has the
   // textbase open, after 50,000 records or 2 s; and always once its held
-  // index rows keep 16 MB of text), at EndWriteBatch, right after a
+  // index rows keep 4 MB of text, on a server 16 MB), at EndWriteBatch, right after a
   // record that failed (what was written before it is kept), and when the
   // textbase closes. Each record stays all or nothing, and its log line is
   // written once its group has committed. A writer killed in between loses

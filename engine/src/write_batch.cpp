@@ -77,12 +77,12 @@ STATUS leaveWriteBatch(CFVDatabase& db, STATUS status) {
   ++b.records;
   // An express load's group is as many records as one bulk send takes.
   if (const uint32_t express = store::expressGroupRecords(*st.db))
-    return static_cast<uint32_t>(b.records) >= express || st.db->HeldBytes() >= kGroupHeldBytes
+    return static_cast<uint32_t>(b.records) >= express || st.db->HeldBytes() >= st.db->HeldBytesLimit()
                ? commitWriteGroup(db)
                : STATUS{ST_OK};
   if (b.records >= (b.alone ? kAloneGroupRecords : kGroupRecords) ||
       store::nowMs() - b.startedMs >= (b.alone ? kAloneGroupMs : kGroupMs) ||
-      st.db->HeldBytes() >= kGroupHeldBytes)
+      st.db->HeldBytes() >= st.db->HeldBytesLimit())
     return commitWriteGroup(db);
   return ST_OK;
 }

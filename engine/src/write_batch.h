@@ -3,7 +3,7 @@
 // transaction, the group, each inside a savepoint of its own; the group
 // commits once it holds kGroupRecords records or is kGroupMs old (a writer
 // alone on the textbase: kAloneGroupRecords, kAloneGroupMs) or its held
-// index rows keep kGroupHeldBytes of text, at the end of the batch, after a
+// index rows reach the back end's limit of held text, at the end of the batch, after a
 // record that failed, and when the textbase closes. Log lines wait for the
 // commit of the group they were written in.
 //
@@ -35,10 +35,10 @@ constexpr int64_t kGroupMs = 250;        // the age at which a group commits
 // which writes the held index rows, took up to twice as long again.
 constexpr int32_t kAloneGroupRecords = 50000;
 constexpr int64_t kAloneGroupMs = 2000;
-// Whatever their number, the held rows keep no more text than this (with
-// their bookkeeping and SQLite's 32 MB cache, a load stays within 64 MB
-// of what the program held when it started).
-constexpr size_t kGroupHeldBytes = size_t{16} << 20;
+// Whatever their number, the held rows keep no more text than the back
+// end's limit (store::Db::HeldBytesLimit): on SQLite 4 MB, which with the
+// bookkeeping and the 16 MB bulk cache keeps a load's memory the same from
+// 10,000 records to 100,000.
 
 // Before a record's write or delete (`recno` 0: a new record): under a
 // batch, opens the group's transaction when none is open, or writes what

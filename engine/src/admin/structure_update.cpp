@@ -588,7 +588,7 @@ bool refileRecord(CDBHeader& header, StructureUpdate& session, int32_t recno, bo
   done();
   // However long the pass, the rows it holds keep no more than a write
   // batch's group may.
-  if (db.HeldBytes() >= engine::kGroupHeldBytes && !db.WriteHeldRows()) return false;
+  if (db.HeldBytes() >= db.HeldBytesLimit() && !db.WriteHeldRows()) return false;
   return true;
 }
 

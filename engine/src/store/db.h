@@ -263,8 +263,12 @@ class Db {
   virtual bool WriteHeldRows() = 0;
   virtual bool HoldingIndexRows() const = 0;
   // The bytes of text the group's held rows keep, which a group that grows
-  // long (a writer alone) keeps within a bound.
+  // long (a writer alone) keeps within a bound: once they reach
+  // HeldBytesLimit the group commits (a pass that may not commit writes
+  // them out). The limit is the back end's: what it holds in memory beside
+  // them decides what a load's memory is.
   virtual size_t HeldBytes() const = 0;
+  virtual size_t HeldBytesLimit() const { return size_t{16} << 20; }
   // While bulk work runs (a write batch, posting deferred updates): the
   // back end's settings for many writes. Nests; back to the usual when the
   // outermost bulk work ends.

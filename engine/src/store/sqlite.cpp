@@ -458,10 +458,14 @@ void SqliteDb::SetBulk(bool on) {
   bulk_ += on ? 1 : -1;
   if (bulk_ != (on ? 1 : 0)) return;
   // The usual values are configure()'s (schema.cpp) and SQLite's own log
-  // size. The cache keeps its usual 32 MB: bulk work holds a bounded amount
-  // of memory whatever the number of records (a larger cache fills as the
-  // file grows), and its groups commit earlier rather than hold more.
-  sqlite3_exec(db_, on ? "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
+  // size. Bulk work takes half the usual 32 MB cache: it holds a bounded
+  // amount of memory whatever the number of records, and the same from
+  // 10,000 records (whose file is some 24 MB) up, since a cache fills as the
+  // file grows; its groups commit earlier rather than hold more (the held
+  // rows' limit, HeldBytesLimit). A load of catalogue-shaped records with
+  // 32 MB and 16 MB of held text held 54 MB at 10,000 records and 78 MB at
+  // 100,000; with 16 MB and 4 MB, 38 and 37 MB, at the same speed.
+  sqlite3_exec(db_, on ? "PRAGMA cache_size = -16384; PRAGMA wal_autocheckpoint = 16384;"
                        : "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;",
                nullptr, nullptr, nullptr);
 }

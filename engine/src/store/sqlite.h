@@ -145,6 +145,11 @@ class SqliteDb final : public Db {
   bool WriteHeldRows() override;
   bool HoldingIndexRows() const override { return holdIndexRows_; }
   size_t HeldBytes() const override { return heldTerms_.texts.size() + heldWordBytes_; }
+  // 4 MB: a group of a few thousand records, whose rows (with SQLite's bulk
+  // cache) are already the most a load of 10,000 records holds, so that a
+  // larger load holds no more. With 16 MB a load of 100,000 records held
+  // half as much again as one of 10,000.
+  size_t HeldBytesLimit() const override { return size_t{4} << 20; }
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
   // Kept until a statement first names the word index ("words": its
