@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QThread>
+#include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,9 +22,11 @@
 #include "forms/form_definition.h"
 #include "output/display_view.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/dialog_responder.h"
 #include "platform/framework/message_box_watch.h"
 #include "app/app_context.h"
 #include "app/consent_gate.h"
+#include "app/prefs/user_preferences_dlg.h"
 #include "app/profile_values.h"
 #include "app/program_settings.h"
 #include "tests/editing/editing_fixture.h"
@@ -660,7 +663,26 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
     EXPECT_EQ(answer.textbase, Key(view->DisplayHelper()));
     EXPECT_FALSE(answer.allowed);
   }
-  ASSERT_TRUE(CConsentGate::Forget(ConsentAct::OpenTextbase, kept[0].textbase));
+  // Tools > Options > Scripts lists them; the first taken back there, the
+  // textbase is asked again for it.
+  platform::DialogResponder dialogs;
+  int listed = -1;
+  dialogs.then<CUserPreferencesDlg>([&](CUserPreferencesDlg& sheet) {
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_consent));
+    CWnd* list = sheet.m_consent.GetDlgItem(CUserPrefConsent::IDC_ANSWERS);
+    auto* tree = list ? qobject_cast<QTreeWidget*>(list->GetWidget()) : nullptr;
+    ASSERT_NE(tree, nullptr);
+    listed = tree->topLevelItemCount();
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), kept[0].textbase);
+    platform::Press(sheet.m_consent, CUserPrefConsent::IDC_TAKE_BACK);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    platform::Press(sheet, IDOK);
+  });
+  CUserPreferencesDlg sheet(*g_engineCtx);
+  ASSERT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_EQ(listed, 2);
+  ASSERT_EQ(CConsentGate::KeptAnswers().size(), 1u);
+  EXPECT_EQ(CConsentGate::KeptAnswers()[0].act, ConsentAct::OpenPage);
   boxes.answer(IDYES);
   EXPECT_EQ(host->RunProcedure("other"), 8);
   EXPECT_EQ(Boxes().size(), before + 3);
