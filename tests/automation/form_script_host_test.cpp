@@ -647,7 +647,7 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
   EXPECT_NE(Boxes().back().find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << Boxes().back();
   EXPECT_NE(Boxes().back().find(textbase), std::string::npos) << Boxes().back();
   Pump();
-  EXPECT_EQ(doc->FindViewOfKind(KIND_HTML_169), nullptr) << "no window opened on the address";
+  EXPECT_EQ(doc->FindViewOfKind(KIND_HTML_APPLICATION), nullptr) << "no window opened on the address";
   EXPECT_TRUE(server.requests().empty());
 
   // The refusals are kept for the textbase, each listed; taken back, the
@@ -665,7 +665,6 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
   }
   // Tools > Options > Scripts lists them; the first taken back there, the
   // textbase is asked again for it.
-  platform::DialogResponder dialogs;
   int listed = -1;
   dialogs.then<CUserPreferencesDlg>([&](CUserPreferencesDlg& sheet) {
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_consent));
@@ -676,6 +675,8 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
     EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), kept[0].textbase);
     platform::Press(sheet.m_consent, CUserPrefConsent::IDC_TAKE_BACK);
     EXPECT_EQ(tree->topLevelItemCount(), 1);
+    // The General page wants a user file folder for its own OK.
+    platform::Type(sheet.m_general, 3887, QString::fromStdString(tb.folder()));
     platform::Press(sheet, IDOK);
   });
   CUserPreferencesDlg sheet(*g_engineCtx);
