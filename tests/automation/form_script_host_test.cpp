@@ -27,6 +27,7 @@
 #include "app/app_context.h"
 #include "app/consent_gate.h"
 #include "app/prefs/user_preferences_dlg.h"
+#include "app/prefs/user_prefs.h"
 #include "app/profile_values.h"
 #include "app/program_settings.h"
 #include "tests/editing/editing_fixture.h"
@@ -675,11 +676,12 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
     EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), kept[0].textbase);
     platform::Press(sheet.m_consent, CUserPrefConsent::IDC_TAKE_BACK);
     EXPECT_EQ(tree->topLevelItemCount(), 1);
-    // The General page wants a user file folder for its own OK.
-    platform::Type(sheet.m_general, 3887, QString::fromStdString(tb.folder()));
     platform::Press(sheet, IDOK);
   });
+  USERPREFS prefs;
+  fwLoadUserPrefs(*g_engineCtx, 4, prefs);
   CUserPreferencesDlg sheet(*g_engineCtx);
+  sheet.LoadPages(prefs);
   ASSERT_EQ(sheet.DoModal(), IDOK);
   EXPECT_EQ(listed, 2);
   ASSERT_EQ(CConsentGate::KeptAnswers().size(), 1u);
@@ -690,8 +692,8 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
 }
 
 TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
-  SetLimit(1);
   auto host = ConsentHost("function slow() { Application.newRecordset('secret', '" + tb.folder() + "', ''); for (;;) {} }\n");
+  host->SetTimeout(1000);
   // The user thinks longer than the script may run.
   platform::WatchMessageBoxes([](const platform::MessageBoxResponder::Box& box) {
     if (box.text.contains(QStringLiteral("secret"))) std::this_thread::sleep_for(std::chrono::milliseconds(1600));
