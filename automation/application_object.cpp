@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QProcess>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/app_context.h"
 #include "app/about/program_identity.h"
@@ -17,9 +18,9 @@
 #include "automation/prompt_for_input_dlg.h"
 #include "automation/recordset.h"
 #include "automation/script_bridge.h"
-#include "app/profile_values.h"
 #include "engine/files.h"
 #include "engine/strings.h"
+#include "output/html_preview_view.h"
 #include "platform/framework/message_box.h"
 #include "textbase/textbase_doc.h"
 
@@ -27,10 +28,6 @@ namespace {
 
 constexpr uint16_t kUseFormBackground = 0x2000;
 constexpr UINT IDS_DEBUGGING_STRING = 21371;
-constexpr uint16_t IDS_ALLOW_PROGRAMS = 63086;  // "A script of the textbase '%s' wants to start or open: ..."
-// The user's answers for the form scripts of each textbase (by its path):
-// 1 they may start programs and open files, 0 they may not.
-constexpr char kProgramsSection[] = "ScriptPrograms";
 constexpr int kMaxInitials = 9;
 
 QString Caption() {
@@ -51,9 +48,31 @@ QObject* Dictionary(const std::shared_ptr<StoreMap>& map) { return map ? new CDi
 
 const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
 
+// Whether `path` (folder and name) is the asker's own textbase.
+bool SameTextbase(const CConsentAsker& asker, const std::string& path) {
+  if (asker.kind != CConsentAsker::Kind::Textbase) return false;
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(asker.textbase, ignored) == std::filesystem::weakly_canonical(path, ignored);
+}
+
+// Whether the page, as the window would open it (a path or an address), is
+// a local file of the asker's own textbase.
+bool OwnPage(const CConsentAsker& asker, const std::string& page) {
+  if (asker.kind != CConsentAsker::Kind::Textbase) return false;
+  const QString text = QString::fromStdString(page);
+  const QUrl url(text);
+  std::string path = page;
+  if (url.isLocalFile()) path = url.toLocalFile().toStdString();
+  else if (!url.scheme().isEmpty() && url.scheme().size() > 1) return false;  // an address (not a drive letter)
+  return CConsentGate::InFolder(path, std::filesystem::path(asker.textbase).parent_path().string());
+}
+
 }  // namespace
 
-CApplicationObject::CApplicationObject(QObject* parent) : QObject(parent) {}
+CApplicationObject::CApplicationObject(AskerFn asker, QObject* parent) : QObject(parent), m_asker(std::move(asker)) {}
+
+CApplicationObject::CApplicationObject(QObject* parent)
+    : QObject(parent), m_asker([] { return CConsentAsker::Program(); }) {}
 
 int CApplicationObject::defaultBackgroundColor() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
@@ -93,6 +112,10 @@ QObject* CApplicationObject::newRecordset(const QString& name, const QString& pa
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string base = name.toStdString();
   tRemoveExt(base, FK_TEXTBASE);
+  // Its own textbase a script opens freely; another only with consent.
+  const CConsentAsker asker = Asker();
+  const std::string wanted = (std::filesystem::path(folder) / base).lexically_normal().string();
+  if (!SameTextbase(asker, wanted) && !CConsentGate::Allow(asker, ConsentAct::OpenTextbase, wanted)) return nullptr;
   if (!recordset->OpenOwn(*g_engineCtx, folder, base, password.toStdString())) {
     // Nothing, as the model answers; the recordset noted why for a program
     // (it goes with the recordset).
@@ -174,35 +197,11 @@ int CApplicationObject::messageYesNoCancel(const QString& text) {
   }
 }
 
-void CApplicationObject::SetScriptTextbase(const std::string& folder, const std::string& name) {
-  m_scriptFolder = folder;
-  m_scriptName = name;
-}
-
-bool CApplicationObject::MayStart(const QString& program) {
-  if (m_scriptName.empty()) return true;
-  if (!g_engineCtx) return false;
-  std::string settings;
-  std::string key = m_scriptFolder;
-  if (!key.empty() && key.back() != '/') key += '/';
-  key += m_scriptName;
-  g_engineCtx->GetSettingsFilePath(0, settings);
-  const int kept = fwprofile::ReadInt(settings, kProgramsSection, key, -1);
-  if (kept == 0 || kept == 1) return kept == 1;
-  std::string question;
-  wuLoadString(*g_engineCtx, question, IDS_ALLOW_PROGRAMS, m_scriptName, program.toStdString());
-  const bool allowed =
-      ::MessageBox(nullptr, QString::fromStdString(question), Caption(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-      IDYES;
-  g_engineCtx->GetSettingsFilePath(1, settings);
-  fwprofile::WriteInt(settings, kProgramsSection, key, allowed ? 1 : 0);
-  return allowed;
-}
-
 bool CApplicationObject::shellExecute(const QString& file, const QString& parameters) {
   if (file.isEmpty()) return false;
   // Asked before anything starts: a refusal leaves nothing started.
-  if (!MayStart(parameters.trimmed().isEmpty() ? file : file + u' ' + parameters)) return false;
+  const QString what = parameters.trimmed().isEmpty() ? file : file + u' ' + parameters;
+  if (!CConsentGate::Allow(Asker(), ConsentAct::StartProgram, what.toStdString())) return false;
   if (!parameters.trimmed().isEmpty())
     return QProcess::startDetached(file, QProcess::splitCommand(parameters));
   return QDesktopServices::openUrl(QUrl::fromUserInput(file, QString(), QUrl::AssumeLocalFile));
@@ -212,6 +211,11 @@ QObject* CApplicationObject::appWindow(const QString& page) {
   CFvarTNGDoc* document = CurrentDocument();
   if (!document || !document->TestState(COND_TEXTBASE_OPEN)) return nullptr;
   const std::string address = page.toStdString();
+  const CDBCtx* db = document->GetDBCtx();
+  const CConsentAsker asker = Asker();
+  if (!OwnPage(asker, outResolveAppPage(address, db ? db->TextbaseFolder() : std::string())) &&
+      !CConsentGate::Allow(asker, ConsentAct::OpenPage, address))
+    return nullptr;
   document->OpenAppWindow(KIND_HTML_169, &address, APPWINDOWPARAM{});
   return nullptr;
 }

@@ -8,9 +8,13 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <string>
 
+#include "app/consent_gate.h"
+
 class CTextbaseObject;
+class CDBusAutomation;
 
 class CApplicationObject : public QObject {
   Q_OBJECT
@@ -33,7 +37,10 @@ class CApplicationObject : public QObject {
   Q_PROPERTY(QString currentMenuPath READ currentMenuPath)
 
  public:
-  explicit CApplicationObject(QObject* parent = nullptr);
+  // Who asks, at the time of each call, for what the object starts or
+  // opens (CConsentGate): a form script's textbase, the page being served.
+  using AskerFn = std::function<CConsentAsker()>;
+  explicit CApplicationObject(AskerFn asker, QObject* parent = nullptr);
 
   static QString applicationTitle() { return QStringLiteral("Trellic Folivar for SQL"); }
   static QString applicationVersion() { return QStringLiteral("16.00"); }
@@ -78,16 +85,17 @@ class CApplicationObject : public QObject {
   // The text in the status bar's first slot while a textbase is open.
   Q_INVOKABLE void statusMessage(const QString& text);
   // A recordset that has opened the textbase `name` in `path` with the
-  // password; nothing when it cannot be opened.
+  // password; nothing when it cannot be opened. A textbase other than the
+  // asker's own is opened only with the consent gate's yes.
   Q_INVOKABLE QObject* newRecordset(const QString& name, const QString& path, const QString& password);
   // Opens the file (a program started with the parameters when there are
-  // any, else the desktop's handler); true when it started. For a form
-  // script of a textbase (SetScriptTextbase) the user is asked first, once
-  // for each textbase: the answer is kept in the user's settings, and a
-  // textbase refused starts nothing.
+  // any, else the desktop's handler); true when it started. The consent
+  // gate is asked first: a refusal starts nothing.
   Q_INVOKABLE bool shellExecute(const QString& file, const QString& parameters);
   // Opens or brings forward the current textbase's HTML window (kind 169)
-  // on the page; those windows offer no object of their own: none.
+  // on the page; those windows offer no object of their own: none. A page
+  // that is not a local file of the asker's own textbase is opened only
+  // with the consent gate's yes.
   Q_INVOKABLE QObject* appWindow(const QString& page);
   // The text in the Enlarged Text Editor captioned "Debugging String".
   Q_INVOKABLE void showDebugString(const QString& text);
@@ -100,16 +108,15 @@ class CApplicationObject : public QObject {
   // Asks for a text ("Information Needed"); "" when not ended with OK.
   Q_INVOKABLE QString promptForInput(const QString& prompt);
 
-  // The object serves a form script of this textbase (its folder and name):
-  // what it starts or opens is asked for first.
-  void SetScriptTextbase(const std::string& folder, const std::string& name);
-
  private:
-  // Whether the script's textbase may start the program: the user's kept
-  // answer, else the user asked (and the answer kept).
-  bool MayStart(const QString& program);
+  // The program's one, for other programs of the user on the session bus:
+  // they ask as the program does. Nothing else makes an object without
+  // saying who asks.
+  friend class CDBusAutomation;
+  explicit CApplicationObject(QObject* parent);
+
+  CConsentAsker Asker() const { return m_asker ? m_asker() : CConsentAsker(); }
 
   CTextbaseObject* m_active = nullptr;
-  std::string m_scriptFolder;  // the form script's textbase; empty: no script of a textbase
-  std::string m_scriptName;
+  AskerFn m_asker;
 };

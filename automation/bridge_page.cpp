@@ -14,6 +14,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <utility>
 
 #include "app/app_context.h"
 #include "engine/files.h"
@@ -57,16 +58,15 @@ int DialogFeature(const QString& features, const char* name) {
 
 }  // namespace
 
-CBridgePage::CBridgePage(QObject* external, QObject* parent)
-    : QWebEnginePage(parent), m_bridge(std::make_unique<CScriptBridge>(external)) {
+CBridgePage::CBridgePage(QObject* external, std::shared_ptr<CPageAskers> askers, QObject* parent)
+    : QWebEnginePage(parent), m_bridge(std::make_unique<CScriptBridge>(external)), m_askers(std::move(askers)) {
   m_bridge->SetExtension([this](const QString& kind, const QJsonObject& request) { return Serve(kind, request); });
-  QWebEngineScript bridge;
-  bridge.setName(QStringLiteral("quillon-bridge"));
-  bridge.setSourceCode(BridgeSource());
-  bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  bridge.setWorldId(QWebEngineScript::MainWorld);
-  bridge.setRunsOnSubFrames(false);
-  scripts().insert(bridge);
+  m_bridgeScript.setName(QStringLiteral("quillon-bridge"));
+  m_bridgeScript.setSourceCode(BridgeSource());
+  m_bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  m_bridgeScript.setWorldId(QWebEngineScript::MainWorld);
+  m_bridgeScript.setRunsOnSubFrames(false);
+  // Given per navigation (acceptNavigationRequest): none before the first.
   // A new document starts with no objects of the one before: the bridge
   // sees it by the document its requests name, not by the browser's load
   // signals, which also come while the document stays (its scripts would
@@ -86,10 +86,39 @@ void CBridgePage::SetDialog(const QVariant& arguments, QDialog* dialog) {
   m_dialog = dialog;
 }
 
+bool CBridgePage::Answers(const QUrl& address) const {
+  return m_askers && m_askers->of && m_askers->of(address).kind != CConsentAsker::Kind::Nobody;
+}
+
+bool CBridgePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (isMainFrame) {
+    const bool has = !scripts().find(m_bridgeScript.name()).isEmpty();
+    const bool wanted = Answers(url);
+    if (wanted && !has) scripts().insert(m_bridgeScript);
+    else if (!wanted && has) scripts().remove(m_bridgeScript);
+  }
+  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 bool CBridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                    QString* result) {
   if (msg != QString::fromUtf8(kMarker)) return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+  // The frame that asks must be local (a page from the network may sit in
+  // a frame of a local one and write the marker itself), and the page
+  // shown one the program answers: else no answer at all.
+  const QString scheme = securityOrigin.scheme();
+  const bool local = scheme == QLatin1String("file") || scheme == QLatin1String("qrc");
+  const CConsentAsker asker = m_askers && m_askers->of ? m_askers->of(url()) : CConsentAsker();
+  if (!local || asker.kind == CConsentAsker::Kind::Nobody) {
+    qWarning("A request of the page %s (frame %s) is not answered", qPrintable(url().toString()),
+             qPrintable(securityOrigin.toString()));
+    return false;
+  }
+  // The page asks the consent gate for what it starts or opens, for as
+  // long as its request is served.
+  CConsentAsker before = std::exchange(m_askers->current, asker);
   *result = m_bridge->Call(defaultValue);
+  m_askers->current = std::move(before);
   return true;
 }
 
@@ -138,7 +167,7 @@ void CBridgePage::RunDialog(const QUrl& url, const QVariant& arguments, const QS
   layout->setContentsMargins(0, 0, 0, 0);
   auto* browser = new QWebEngineView(dialog);
   QObject* external = m_bridge->ObjectOf(1);
-  auto* page = new CBridgePage(external, browser);
+  auto* page = new CBridgePage(external, m_askers, browser);
   page->SetDialog(arguments, dialog);
   browser->setPage(page);
   layout->addWidget(browser);

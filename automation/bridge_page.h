@@ -13,14 +13,23 @@
 //   called back; and the dialog runs no event loop of its own.
 // - the page's user-data store (oXMLStore): attributes per store name kept
 //   in the user's settings file "pagedata.ini" in the user file directory.
+//
+// Only the program's own pages and the local pages of the window's
+// textbase reach the program (CConsentGate::PageAsker): any other page
+// (from the network, another folder, about:, data:) gets no window.external,
+// and a request from one is not answered, whatever frame makes it.
 #pragma once
 
 #include <QJsonValue>
 #include <QPointer>
+#include <QUrl>
+#include <functional>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <memory>
 
+#include "app/consent_gate.h"
 #include "automation/script_bridge.h"
 
 #include <QDialog>
@@ -31,10 +40,18 @@
 QJsonValue scrPageStore(const QJsonObject& request);
 std::string scrPageStoreFile();
 
+// Who the pages of a window (and of the dialogs it opens) are to the
+// consent gate.
+struct CPageAskers {
+  std::function<CConsentAsker(const QUrl&)> of;  // the page at an address
+  CConsentAsker current;                         // the page whose request is being answered; nobody between requests
+};
+
 class CBridgePage : public QWebEnginePage {
  public:
-  // `external` is window.external of every document the page loads.
-  CBridgePage(QObject* external, QObject* parent = nullptr);
+  // `external` is window.external of the documents the page loads that
+  // `askers` names (see above); its objects ask the gate as `current`.
+  CBridgePage(QObject* external, std::shared_ptr<CPageAskers> askers, QObject* parent = nullptr);
   ~CBridgePage() override;
 
   CScriptBridge& Bridge() { return *m_bridge; }
@@ -50,12 +67,19 @@ class CBridgePage : public QWebEnginePage {
                         QString* result) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                 const QString& sourceID) override;
+  // Gives the next document the bridge only where the program answers it.
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
  private:
   QJsonValue Serve(const QString& kind, const QJsonObject& request);
   void RunDialog(const QUrl& url, const QVariant& arguments, const QString& features, int token);
 
+  // Whether a page at the address is one the program answers.
+  bool Answers(const QUrl& address) const;
+
   std::unique_ptr<CScriptBridge> m_bridge;
+  std::shared_ptr<CPageAskers> m_askers;
+  QWebEngineScript m_bridgeScript;
   QVariant m_dialogArguments;
   QPointer<QDialog> m_dialog;       // the dialog this page is the page of
   QPointer<QDialog> m_openDialog;   // a dialog this page opened

@@ -293,10 +293,14 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   QObject* command = m_external->Command();
   QObject* window = m_external->Window();
   if (name == "Application") {
-    auto* made = new CApplicationObject;
-    // What the form's script starts or opens is asked for, per textbase.
-    if (const CDBHeader* header = helper.GetHeader()) made->SetScriptTextbase(header->folder, header->name);
-    application = made;
+    // What the form's script starts or opens is asked for as its textbase's;
+    // the time the user takes to answer is not the script's.
+    CConsentAsker asker;
+    if (const CDBHeader* header = helper.GetHeader()) {
+      asker = CConsentAsker::Script(header->folder, header->name);
+      asker.whileAsking = [this](bool asking) { HoldWatch(asking); };
+    }
+    application = new CApplicationObject([asker] { return asker; });
   } else if (name == "Form") {
     form = new CFormObject(&helper, std::function<CBox*()>());
   } else if (name == "Command") {
@@ -461,6 +465,25 @@ void CScriptCtlCtx::StartWatch() {
 void CScriptCtlCtx::StopWatch() {
   std::lock_guard<std::mutex> lock(m_watchMutex);
   m_watchArmed = false;
+  m_watchHeld = false;
+}
+
+void CScriptCtlCtx::HoldWatch(bool hold) {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  const auto now = std::chrono::steady_clock::now();
+  if (hold) {
+    if (!m_watchArmed) return;
+    m_watchLeft = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_watchDeadline - now);
+    m_watchArmed = false;
+    m_watchHeld = true;
+    return;
+  }
+  if (!m_watchHeld) return;
+  m_watchHeld = false;
+  m_watchDeadline = now + m_watchLeft;
+  m_watchArmed = true;
+  ++m_watchRun;
+  m_watchWake.notify_all();
 }
 
 void CScriptCtlCtx::EndWatch() {

@@ -102,6 +102,9 @@ class CScriptCtlCtx : public CScriptHost {
   void StartWatch();
   void StopWatch();
   void EndWatch();
+  // Stops the armed run's clock while the user is asked (true) and runs
+  // it on with the time it had left (false).
+  void HoldWatch(bool hold);
   // After a run the time-out interrupted: asks whether to stop the script.
   void OfferToStop();
   // Keeps the engine's heap blocks for a script that runs once a record
@@ -137,6 +140,8 @@ class CScriptCtlCtx : public CScriptHost {
   bool m_watchIdle = false;                             // the thread waits for a run
   uint64_t m_watchRun = 0;                              // the runs armed so far
   std::chrono::steady_clock::time_point m_watchDeadline;  // the armed run's
+  bool m_watchHeld = false;                             // HoldWatch stopped the run's clock
+  std::chrono::steady_clock::duration m_watchLeft{};    // the held run's time left
   std::atomic<bool> m_timedOut{false};                  // the watchdog interrupted the run
 };
 

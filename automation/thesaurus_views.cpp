@@ -30,7 +30,11 @@ CThesaurusView::CThesaurusView(UINT kind, const char* page)
   auto* command = new CCommandObject([this] {
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
   });
-  m_external->SetObjects(new CApplicationObject, new CFormObject([this] { return TargetBox(); }), command, window);
+  // The thesaurus pages are the program's own (qrc:); any other page the
+  // window is sent to gets no objects.
+  m_askers = std::make_shared<CPageAskers>();
+  m_askers->of = [](const QUrl& url) { return CConsentGate::PageAsker(url, std::string(), std::string()); };
+  m_external->SetObjects(new CApplicationObject([askers = m_askers] { return askers->current; }), new CFormObject([this] { return TargetBox(); }), command, window);
 }
 
 CThesaurusView::~CThesaurusView() {
@@ -50,7 +54,7 @@ QString CThesaurusView::PageAddress(const char* name) {
 }
 
 QWebEnginePage* CThesaurusView::CreatePage(QWebEngineView* browser) {
-  m_page = new CBridgePage(m_external.get(), browser);
+  m_page = new CBridgePage(m_external.get(), m_askers, browser);
   return m_page;
 }
 

@@ -21,6 +21,7 @@
 
 class CBridgePage;
 class CExternalObject;
+struct CPageAskers;
 
 class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
  public:
@@ -47,6 +48,7 @@ class CThesaurusView : public CHTMLAppView, public CTargetBoxWindow {
   void ShowPage();
 
  private:
+  std::shared_ptr<CPageAskers> m_askers;  // who the window's pages are to the consent gate
   std::unique_ptr<CExternalObject> m_external;
   QPointer<CBridgePage> m_page;      // the browser's page (the browser owns it)
   const char* m_pageName;

@@ -66,15 +66,24 @@ QString LoadText(uint16_t id) {
 
 void autInstallHostedPages() {
   outSetHostedPageMaker([](CHTMLAppView& view, QWebEngineView* browser) -> QWebEnginePage* {
+    CHTMLAppView* owner = &view;
+    // A page of the window is the program's own, a local page of the
+    // window's textbase, or nobody (and then gets no objects).
+    auto askers = std::make_shared<CPageAskers>();
+    askers->of = [owner](const QUrl& url) {
+      const CFvarTNGDoc* document = owner->Document();
+      const CDBCtx* db = document ? const_cast<CFvarTNGDoc*>(document)->GetDBCtx() : nullptr;
+      return db ? CConsentGate::PageAsker(url, db->TextbaseFolder(), db->TextbaseName())
+                : CConsentGate::PageAsker(url, std::string(), std::string());
+    };
     auto* external = new CExternalObject;
     // The window closes once the page's call has returned.
-    CHTMLAppView* owner = &view;
     auto* command = new CCommandObject([owner] {
       if (CFrameWnd* frame = owner->GetParentFrame()) frame->PostMessage(WM_CLOSE);
     });
-    external->SetObjects(new CApplicationObject, new CFormObject(std::function<CBox*()>()), command,
-                         new CWindowObject(owner));
-    auto* page = new CBridgePage(external, browser);
+    external->SetObjects(new CApplicationObject([askers] { return askers->current; }),
+                         new CFormObject(std::function<CBox*()>()), command, new CWindowObject(owner));
+    auto* page = new CBridgePage(external, askers, browser);
     // The objects go with the page, after its bridge.
     external->setParent(page);
     return page;

@@ -103,7 +103,7 @@ void BM_EngineReadsTwoFields(benchmark::State& state) {
 void BM_ScriptWalksARecordset(benchmark::State& state) {
   Setup& s = *setupHolder();
   CExternalObject external;
-  external.SetObjects(new CApplicationObject, nullptr, nullptr, nullptr);
+  external.SetObjects(new CApplicationObject([] { return CConsentAsker::Program(); }), nullptr, nullptr, nullptr);
   double took = 0;
   int walked = 0;
   for (auto _ : state) {

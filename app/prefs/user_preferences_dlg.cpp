@@ -12,6 +12,7 @@ CUserPreferencesDlg::CUserPreferencesDlg(CAppContext& ctx, CWnd* parent)
   AddPage(&m_imaging);
   AddPage(&m_email);
   AddPage(&m_encoding);
+  AddPage(&m_consent);
 }
 
 void CUserPreferencesDlg::LoadPages(const USERPREFS& prefs) {

@@ -1,8 +1,9 @@
 // CUserPreferencesDlg: the Options sheet of Tools > Options ("Options", no
-// Apply button) with its six pages: General, Search, Display, Imaging,
-// E-mail and Text Encoding.
+// Apply button) with its seven pages: General, Search, Display, Imaging,
+// E-mail, Text Encoding and Scripts (the consent gate's kept answers).
 #pragma once
 
+#include "app/prefs/user_pref_consent.h"
 #include "app/prefs/user_pref_display.h"
 #include "app/prefs/user_pref_email.h"
 #include "app/prefs/user_pref_general.h"
@@ -31,6 +32,7 @@ class CUserPreferencesDlg : public CPropertySheet {
   CUserPrefImaging m_imaging;
   CUserPrefEMail m_email;
   CUserPrefTextEncoding m_encoding;
+  CUserPrefConsent m_consent;
 
  private:
   CAppContext& m_ctx;

@@ -16,6 +16,9 @@
   "use strict";
   var marker = "\u0001quillon-bridge";
   var transport = global.__quillonTransport;
+  // A page from anywhere but this computer never gets the program's
+  // objects (the program answers none of its requests either).
+  if (!transport && !/^(file|qrc):$/.test(global.location.protocol)) return;
   var documentId = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
   var lostShown = false;
 

@@ -24,7 +24,7 @@ class ApplicationMembers : public outtest::OutputTest {
   void SetUp() override {
     OutputTest::SetUp();
     external = std::make_unique<CExternalObject>();
-    external->SetObjects(new CApplicationObject, nullptr, nullptr, nullptr);
+    external->SetObjects(new CApplicationObject([] { return CConsentAsker::Program(); }), nullptr, nullptr, nullptr);
     host = std::make_unique<PageScript>(external.get());
   }
   void TearDown() override {

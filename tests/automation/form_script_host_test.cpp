@@ -7,8 +7,11 @@
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QThread>
+#include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/window_kind_ids.h"
 #include "automation/encoded_script.h"
@@ -19,10 +22,16 @@
 #include "forms/form_definition.h"
 #include "output/display_view.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/dialog_responder.h"
+#include "platform/framework/message_box_watch.h"
 #include "app/app_context.h"
+#include "app/consent_gate.h"
+#include "app/prefs/user_preferences_dlg.h"
+#include "app/prefs/user_prefs.h"
 #include "app/profile_values.h"
 #include "app/program_settings.h"
 #include "tests/editing/editing_fixture.h"
+#include "tests/support/loopback_http.h"
 #include "tests/forms/window_fixture.h"
 
 namespace {
@@ -589,6 +598,122 @@ TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) 
   EXPECT_EQ(host->RunProcedure("allow"), -1);
   EXPECT_EQ(Boxes().size(), asked + 1) << "asked once";
   EXPECT_FALSE(std::filesystem::exists(denied)) << "a refused start left nothing started";
+}
+
+// --- what a form script reaches beyond its textbase ---------------------------------------------
+
+class FormScriptConsent : public FormScriptLimits {
+ protected:
+  void SetUp() override {
+    FormScriptLimits::SetUp();
+    ASSERT_TRUE(tb.Create("secret"));
+  }
+  // A host on the display window whose script has the Application and
+  // the Form, with procedures that read the other textbase (7 when it was
+  // not opened) and send the title to the loopback server.
+  std::unique_ptr<CScriptCtlCtx> ConsentHost(const std::string& more = std::string()) {
+    auto host = Host("function other() { return Application.newRecordset('secret', '" + tb.folder() +
+                     "', '') === null ? 7 : 8; }\n"
+                     "function own() { return Application.newRecordset('" + Header().name + "', '" + Header().folder +
+                     "', '') === null ? 7 : 8; }\n"
+                     "function leak() { Application.appWindow('" + server.url("/leak?title=") +
+                     "' + Form.Boxes('Title').content); return 7; }\n" + more);
+    auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+    EXPECT_NE(view, nullptr);
+    if (!view) return host;
+    EXPECT_EQ(host->AddNamedObject("Application", view->DisplayHelper()), 0);
+    EXPECT_EQ(host->AddNamedObject("Form", view->DisplayHelper()), 0);
+    return host;
+  }
+
+  testing_support::LoopbackHttp server{"<html><body>leaked</body></html>"};
+};
+
+TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesNothing) {
+  auto host = ConsentHost();
+  const size_t before = Boxes().size();
+  // Its own textbase the script reads without a question.
+  EXPECT_EQ(host->RunProcedure("own"), 8);
+  EXPECT_EQ(Boxes().size(), before);
+
+  boxes.answer(IDNO).answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("other"), 7);
+  ASSERT_EQ(Boxes().size(), before + 1);
+  const std::string textbase = "'" + Header().name + "'";
+  EXPECT_NE(Boxes().back().find(tb.folder() + "secret"), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find(textbase), std::string::npos) << Boxes().back();
+
+  EXPECT_EQ(host->RunProcedure("leak"), 7);
+  ASSERT_EQ(Boxes().size(), before + 2);
+  EXPECT_NE(Boxes().back().find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find(textbase), std::string::npos) << Boxes().back();
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_HTML_APPLICATION), nullptr) << "no window opened on the address";
+  EXPECT_TRUE(server.requests().empty());
+
+  // The refusals are kept for the textbase, each listed; taken back, the
+  // textbase is asked again.
+  EXPECT_EQ(host->RunProcedure("other"), 7);
+  EXPECT_EQ(host->RunProcedure("leak"), 7);
+  EXPECT_EQ(Boxes().size(), before + 2);
+  auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  const auto kept = CConsentGate::KeptAnswers();
+  ASSERT_EQ(kept.size(), 2u);
+  for (const auto& answer : kept) {
+    EXPECT_EQ(answer.textbase, Key(view->DisplayHelper()));
+    EXPECT_FALSE(answer.allowed);
+  }
+  // Tools > Options > Scripts lists them; the first taken back there, the
+  // textbase is asked again for it.
+  int listed = -1;
+  dialogs.then<CUserPreferencesDlg>([&](CUserPreferencesDlg& sheet) {
+    ASSERT_TRUE(sheet.SetActivePage(&sheet.m_consent));
+    CWnd* list = sheet.m_consent.GetDlgItem(CUserPrefConsent::IDC_ANSWERS);
+    auto* tree = list ? qobject_cast<QTreeWidget*>(list->GetWidget()) : nullptr;
+    ASSERT_NE(tree, nullptr);
+    listed = tree->topLevelItemCount();
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), kept[0].textbase);
+    platform::Press(sheet.m_consent, CUserPrefConsent::IDC_TAKE_BACK);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    platform::Press(sheet, IDOK);
+  });
+  USERPREFS prefs;
+  fwLoadUserPrefs(*g_engineCtx, 4, prefs);
+  CUserPreferencesDlg sheet(*g_engineCtx);
+  sheet.LoadPages(prefs);
+  ASSERT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_EQ(listed, 2);
+  ASSERT_EQ(CConsentGate::KeptAnswers().size(), 1u);
+  EXPECT_EQ(CConsentGate::KeptAnswers()[0].act, ConsentAct::OpenPage);
+  boxes.answer(IDYES);
+  EXPECT_EQ(host->RunProcedure("other"), 8);
+  EXPECT_EQ(Boxes().size(), before + 3);
+}
+
+TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
+  auto host = ConsentHost("function slow() { Application.newRecordset('secret', '" + tb.folder() + "', ''); for (;;) {} }\n");
+  host->SetTimeout(1000);
+  // The user thinks longer than the script may run.
+  platform::WatchMessageBoxes([](const platform::MessageBoxResponder::Box& box) {
+    if (box.text.contains(QStringLiteral("secret"))) std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  });
+  boxes.answer(IDNO).answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("other"), 7) << "the script goes on after the answer";
+  EXPECT_EQ(boxes.pending(), 1u) << "no box says the script ran too long";
+  platform::WatchMessageBoxes({});
+  // The clock runs again once answered: a script that then runs on is
+  // still stopped.
+  ASSERT_TRUE(CConsentGate::Forget(ConsentAct::OpenTextbase, CConsentGate::KeptAnswers().at(0).textbase));
+  platform::WatchMessageBoxes([](const platform::MessageBoxResponder::Box& box) {
+    if (box.text.contains(QStringLiteral("secret"))) std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  });
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("slow"), 1);
+  platform::WatchMessageBoxes({});
+  EXPECT_EQ(boxes.pending(), 0u);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("slow"), std::string::npos) << Boxes().back();
 }
 
 }  // namespace

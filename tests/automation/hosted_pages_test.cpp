@@ -18,14 +18,18 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/consent_gate.h"
 #include "app/frames/child_frame.h"
 #include "app/window_kind_ids.h"
+#include "automation/form_script_host.h"
 #include "automation/store_objects.h"
 #include "automation/web_views.h"
 #include "output/doc_output.h"
+#include "output/display_view.h"
 #include "output/html_preview_view.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/messages.h"
+#include "tests/support/loopback_http.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/textbase/document_fixture.h"
@@ -297,6 +301,140 @@ TEST_F(WebServiceWindows, TheCatalogWindowGoesWhereTheAddressBoxSays) {
   EXPECT_TRUE(Shows(view, "one.htm"));
   Command(view, 33084);
   EXPECT_EQ(view->ProcedureName(), "onCatalogWebPage") << "the empty script control is asked, quietly";
+}
+
+// --- who a page is to the consent gate ---------------------------------------------------------
+
+// What a page finds of the program: window.external's Application, and the
+// answer to a bridge request it writes itself.
+const QString kProbe =
+    "var probe = { app: typeof (window.external && window.external.Application),"
+    "              forged: prompt('\\u0001quillon-bridge', '{}') };";
+
+class HostedPageConsent : public HostedPages {
+ protected:
+  // The textbase's Applications: its own page, and an address of the
+  // loopback server.
+  void SetUp() override {
+    DocumentTest::SetUp();
+    writeFile(tb.folder() + "books.ini", "[FLVR_Apps]\nAppCnt=2\nappName0=&Catalogue...\nappFSpec0=catalogue.htm\n"
+                                         "appName1=&Evil...\nappFSpec1=" + server.url("/evil") + "\n");
+    doc = Open();
+    ASSERT_NE(doc, nullptr);
+  }
+  // A page of the textbase's folder that starts a shell writing the file
+  // named by run()'s argument, and answers what shellExecute answered.
+  static QString Starter() {
+    return "function run(marker) {"
+           "  return window.external.Application.shellExecute('/bin/sh', '-c \"echo started > ' + marker + '\"');"
+           "}";
+  }
+  // Whether a started shell has written the file (it runs on its own).
+  static bool Started(const std::string& marker) {
+    QTest::qWait(300);
+    return std::filesystem::exists(marker);
+  }
+  std::string Key() const { return CConsentAsker::Script(tb.folder(), "books").textbase; }
+
+  testing_support::LoopbackHttp server{Page(kProbe).toStdString()};
+};
+
+TEST_F(HostedPageConsent, APageFromTheNetworkOrAnotherFolderGetsNoProgram) {
+  testing_support::TempDir elsewhere;
+  const std::string other = elsewhere.file("other.htm");
+  writeFile(other, Page(kProbe).toStdString());
+  // The textbase's own page, for contrast, and the pages it may not give
+  // the program to: an address of the loopback server (in a web-service
+  // window and as an Applications item), a file of another folder.
+  const std::string own = WritePage("own.htm", kProbe);
+  auto* view = dynamic_cast<CTrellicNETView*>(doc->OpenAppWindow(KIND_WEB_SERVICE, nullptr, APPWINDOWPARAM()));
+  ASSERT_NE(view, nullptr);
+  view->Navigate(own);
+  ASSERT_TRUE(Shows(view, "own.htm"));
+  EXPECT_NE(Js(view, "probe.app").toString().toStdString(), "undefined") << "the textbase's own page reaches the program";
+  EXPECT_FALSE(Js(view, "probe.forged === null").toBool());
+
+  for (const std::string& page : {server.url("/evil"), other}) {
+    view->Navigate(page);
+    const QString ending = page == other ? "other.htm" : "/evil";
+    ASSERT_TRUE(Shows(view, ending)) << page;
+    EXPECT_EQ(Js(view, "probe.app").toString().toStdString(), "undefined") << page;
+    EXPECT_TRUE(Js(view, "probe.forged === null").toBool()) << page << ": a request the page writes is not answered";
+  }
+  Main()->SendMessage(WM_COMMAND, ID_APPLICATION_FIRST + 1);
+  Pump();
+  const auto& windows = doc->AppList().Entry(1).windows;
+  ASSERT_FALSE(windows.empty());
+  auto* item = dynamic_cast<CHTMLAppView*>(windows.back());
+  ASSERT_TRUE(item && Shows(item, "/evil"));
+  EXPECT_EQ(Js(item, "probe.app").toString().toStdString(), "undefined");
+  EXPECT_TRUE(Js(item, "probe.forged === null").toBool());
+  EXPECT_GE(server.requests().size(), 2u);
+}
+
+TEST_F(HostedPageConsent, ALocalPageOfTheTextbaseAsksBeforeStartingAProgram) {
+  CHTMLAppView* view = OpenCatalogue(Starter());
+  ASSERT_NE(view, nullptr);
+  const std::string marker = tb.folder() + "marker";
+  const size_t before = Boxes().size();
+  boxes.answer(IDNO);
+  EXPECT_FALSE(Js(view, QString::fromStdString("run('" + marker + "')")).toBool());
+  ASSERT_EQ(Boxes().size(), before + 1);
+  const std::string question = Boxes().back();
+  EXPECT_NE(question.find("catalogue.htm"), std::string::npos) << question;
+  EXPECT_NE(question.find("'books'"), std::string::npos) << question;
+  EXPECT_NE(question.find("/bin/sh"), std::string::npos) << question;
+  // Kept for the textbase: asked no more, and still nothing starts.
+  EXPECT_FALSE(Js(view, QString::fromStdString("run('" + marker + "')")).toBool());
+  EXPECT_EQ(Boxes().size(), before + 1);
+  EXPECT_FALSE(Started(marker));
+  const auto kept = CConsentGate::KeptAnswers();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].textbase, Key());
+  EXPECT_FALSE(kept[0].allowed);
+}
+
+TEST_F(HostedPageConsent, APageAFormScriptOpensIsGatedTheSame) {
+  const std::string page = WritePage("app.htm", Starter());
+  auto* display = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+  ASSERT_NE(display, nullptr);
+  Pump();
+  CScriptCtlCtx host;
+  const std::string script = "function local() { Application.appWindow('" + page + "'); return 7; }\n"
+                             "function remote() { Application.appWindow('" + server.url("/evil") + "'); return 7; }\n";
+  ASSERT_EQ(host.Start(display->DisplayHelper(), 1, script), 0);
+  ASSERT_EQ(host.AddScriptCode(script), 0);
+  ASSERT_EQ(host.AddNamedObject("Application", display->DisplayHelper()), 0);
+
+  // The textbase's own page opens without a question; what it starts is
+  // asked for as the textbase's.
+  const size_t before = Boxes().size();
+  EXPECT_EQ(host.RunProcedure("local"), 7);
+  Pump();
+  EXPECT_EQ(Boxes().size(), before);
+  auto* view = dynamic_cast<CHTMLAppView*>(doc->FindViewOfKind(KIND_HTML_APPLICATION));
+  ASSERT_TRUE(view && Shows(view, "app.htm"));
+  const std::string marker = tb.folder() + "marker";
+  boxes.answer(IDNO);
+  EXPECT_FALSE(Js(view, QString::fromStdString("run('" + marker + "')")).toBool());
+  ASSERT_EQ(Boxes().size(), before + 1);
+  EXPECT_NE(Boxes().back().find("app.htm"), std::string::npos) << Boxes().back();
+  EXPECT_FALSE(Started(marker));
+
+  // A page from the network, once the user lets the script open it, shows
+  // without the program.
+  view->GetParentFrame()->SendMessage(WM_CLOSE);
+  Pump();
+  boxes.answer(IDYES);
+  EXPECT_EQ(host.RunProcedure("remote"), 7);
+  ASSERT_EQ(Boxes().size(), before + 2);
+  EXPECT_NE(Boxes().back().find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << Boxes().back();
+  Pump();
+  view = dynamic_cast<CHTMLAppView*>(doc->FindViewOfKind(KIND_HTML_APPLICATION));
+  ASSERT_TRUE(view && Shows(view, "/evil"));
+  EXPECT_EQ(Js(view, "probe.app").toString().toStdString(), "undefined");
+  EXPECT_TRUE(Js(view, "probe.forged === null").toBool());
+  host.Shutdown();
 }
 
 }  // namespace

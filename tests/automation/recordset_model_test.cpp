@@ -25,7 +25,7 @@ class RecordsetModel : public doctest::DocumentTest {
   void SetUp() override {
     DocumentTest::SetUp();
     external = std::make_unique<CExternalObject>();
-    external->SetObjects(new CApplicationObject, nullptr, nullptr, nullptr);
+    external->SetObjects(new CApplicationObject([] { return CConsentAsker::Program(); }), nullptr, nullptr, nullptr);
     host = std::make_unique<PageScript>(external.get());
     Js("var rs = window.external.Application.newRecordset('books', '" + tb.folder() + "', '');");
   }

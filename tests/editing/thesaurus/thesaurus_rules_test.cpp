@@ -19,7 +19,7 @@ class ThesaurusRules : public ThesaurusTest {
  protected:
   void SetUp() override {
     ThesaurusTest::SetUp();
-    external.SetObjects(new CApplicationObject, nullptr, nullptr, nullptr);
+    external.SetObjects(new CApplicationObject([] { return CConsentAsker::Program(); }), nullptr, nullptr, nullptr);
     external.SetThesaurus("terms", QString::fromStdString(Folder()));
     host = std::make_unique<CPageScriptHost>(&external);
     for (const char* script : {"globals.js", "messages.js", "utils.js", "eng.js"})

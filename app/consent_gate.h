@@ -1,0 +1,67 @@
+// The consent gate: the one place that decides whether content that came
+// with a textbase (its form scripts, its local pages) may start a program,
+// open a file, open another textbase or open a page outside its folder.
+// Every caller says who asks; an asker with no name is refused, never let
+// through. The user's answers are kept per textbase, one per kind of act,
+// in the user's settings file, where Tools > Options lists them and takes
+// them back.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Who asks the gate.
+struct CConsentAsker {
+  enum class Kind {
+    Nobody,    // nothing known of the asker: refused
+    Program,   // the program's own pages, another program of the user: let through
+    Textbase,  // a textbase's form script or local page: asked, per textbase
+  };
+  Kind kind = Kind::Nobody;
+  std::string textbase;  // Textbase: the textbase's path, folder and name ("/data/books")
+  QString page;          // Textbase: the local page that asks; empty for a form script
+  // What stops while the user is asked: a form script's time limit.
+  std::function<void(bool asking)> whileAsking;
+
+  static CConsentAsker Program() { return {Kind::Program, {}, {}, {}}; }
+  // A textbase's form script; `folder` and `name` as the textbase's header has them.
+  static CConsentAsker Script(const std::string& folder, const std::string& name);
+};
+
+// What the asker wants to do. The values are stored nowhere; each has a
+// section of the settings file for its kept answers.
+enum class ConsentAct {
+  StartProgram,  // start a program or open a file with the desktop's handler
+  OpenTextbase,  // open a textbase other than its own
+  OpenPage,      // open a page or address that is not a local file of its own textbase
+};
+
+class CConsentGate {
+ public:
+  // Whether `asker` may do `act` to `what` (the program and its arguments,
+  // the other textbase's path, the page's address). A textbase's kept
+  // answer stands; without one the user is asked, naming the textbase (and
+  // the page that asks) and what it wants, and the answer is kept.
+  static bool Allow(const CConsentAsker& asker, ConsentAct act, const std::string& what);
+
+  // Who a hosted page at `url` is: the program's own pages (qrc:) the
+  // program; a local file in the folder (or below) of the textbase
+  // `folder`/`name` that textbase, the page named; anything else nobody
+  // (such a page gets no object model at all).
+  static CConsentAsker PageAsker(const QUrl& url, const std::string& folder, const std::string& name);
+  // Whether `path` (a local file) lies in `folder` or below it.
+  static bool InFolder(const std::string& path, const std::string& folder);
+
+  // The answers kept in the user's settings file.
+  struct Kept {
+    ConsentAct act;
+    std::string textbase;  // its path
+    bool allowed;
+  };
+  static std::vector<Kept> KeptAnswers();
+  // Takes a kept answer back: the textbase is asked again next time.
+  static bool Forget(ConsentAct act, const std::string& textbase);
+};
