@@ -103,6 +103,8 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       platform::Type(sheet.m_email, 1168, "30");
       platform::Type(sheet.m_email, 1169, "me");
       platform::Type(sheet.m_email, 1170, "secret");
+      platform::Press(sheet.m_email, 1171);  // implicit TLS
+      platform::Press(sheet.m_email, 1172);  // the password unencrypted to this server
       ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
       platform::Press(sheet.m_encoding, 1340);  // input OEM
       platform::Press(sheet.m_encoding, 1343);  // output UTF-16
@@ -137,6 +139,8 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       {"Trellic Archivon", "SMTPServerName", "smtp.example.org"},
       {"Trellic Archivon", "SMTPPort", "587"},      {"Trellic Archivon", "SMTPTimeOut", "30"},
       {"Trellic Archivon", "SMTPUsername", "me"},   {"Trellic Archivon", "SMTPPassword", "secret"},
+      {"Trellic Archivon", "SMTPImplicitTLS", "1"},
+      {"Trellic Archivon", "SMTPPlainPasswordServer", "smtp.example.org"},
       {"Trellic Archivon", "InputEncoding", "5"},   {"Trellic Archivon", "OutputEncoding", "4"},
       {"Trellic Archivon", "MaxMRU", "9"},
   };
@@ -183,6 +187,11 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1168), "30");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1169), "me");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1170), "secret");
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1171), 1);
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1172), 1);
+    // The allowance was for that server: naming another clears it.
+    platform::Type(sheet.m_email, 1165, "smtp.example.net");
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1172), 0);
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1340), 1);
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1343), 1);
