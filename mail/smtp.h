@@ -131,7 +131,6 @@ class CUT_SMTPClient : public CUT_WSClient {
   // certificate must name and what messages call it.
   const std::string& ServerName() const { return serverName_; }
   bool IsEncrypted() const { return tls_.Active(); }
-  bool ServerOffersStartTls() const { return startTlsOffered_; }
   const std::string& TlsFailure() const { return tls_.Failure(); }
 
   // The raw operations go through the TLS session once there is one.
