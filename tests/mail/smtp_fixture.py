@@ -26,6 +26,7 @@ handshake is the event "starttls".
 import argparse
 import asyncio
 import hmac
+import logging
 import os
 import signal
 import socket
@@ -33,7 +34,7 @@ import ssl
 import threading
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, TLSSetupException
 
 
 def parse():
@@ -230,6 +231,13 @@ class FixtureSMTP(SMTP):
         await super().smtp_DATA(arg)
 
 
+class QuietTlsFailures(logging.Filter):
+    """A handshake the client refuses is what the TLS tests ask for: no trace."""
+
+    def filter(self, record):
+        return not (record.exc_info and isinstance(record.exc_info[1], TLSSetupException))
+
+
 class FixtureController(Controller):
     def factory(self):
         return FixtureSMTP(self.handler, **self.SMTP_kwargs)
@@ -244,6 +252,7 @@ def free_port():
 def main():
     port = free_port()
     tls = {}
+    logging.getLogger("mail.log").addFilter(QuietTlsFailures())
     if ARGS.tls:
         context = make_certificates(ARGS.outdir, ARGS.cert)
         tls = {"tls_context": context} if ARGS.tls == "starttls" else {"ssl_context": context}

@@ -1,23 +1,21 @@
 // Credentials over TLS: against the aiosmtpd server of tests/mail with
 // STARTTLS or implicit TLS and a certificate the server makes, the session
 // is encrypted before the log-in; a certificate that does not verify ends
-// the connection, and the user is told which server; a server without
-// encryption that is taken as remote gets no password unless the user
-// allowed it for that server.
+// the connection, naming the server and why; a server without encryption
+// that is taken as remote gets no password unless the user allowed it.
+// (What the user is told: SmtpTlsMessages in tests/mail/send.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mail/send/doc_mail.h"
 #include "mail/smtp.h"
 #include "mail/tls.h"
-#include "tests/mail/send/send_mail_fixture.h"
+#include "tests/mail/mail_support.h"
 
 namespace {
 
 using mail_test::SmtpFixture;
-using SmtpTls = mailtest::SendMailTest;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -38,7 +36,7 @@ int SendOne(CUT_SMTPClient& client) {
   return client.SendMail("to@example.org", "from@example.org", "TLS", "Over TLS.\r\n", nullptr, nullptr, nullptr, 0);
 }
 
-TEST_F(SmtpTls, LoopbackIsOneFunctionOfTheHost) {
+TEST(SmtpTls, LoopbackIsOneFunctionOfTheHost) {
   const struct {
     const char* host;
     bool loopback;
@@ -54,7 +52,7 @@ TEST_F(SmtpTls, LoopbackIsOneFunctionOfTheHost) {
   EXPECT_FALSE(mailIsLoopbackHost(nullptr));
 }
 
-TEST_F(SmtpTls, TheSessionIsEncryptedBeforeTheLogIn) {
+TEST(SmtpTls, TheSessionIsEncryptedBeforeTheLogIn) {
   const struct {
     const char* name;
     const char* tls;
@@ -85,7 +83,7 @@ TEST_F(SmtpTls, TheSessionIsEncryptedBeforeTheLogIn) {
   }
 }
 
-TEST_F(SmtpTls, ACertificateThatDoesNotVerifyEndsTheConnectionNamingTheServer) {
+TEST(SmtpTls, ACertificateThatDoesNotVerifyEndsTheConnectionNamingTheServer) {
   const struct {
     const char* name;
     const char* tls;
@@ -117,28 +115,9 @@ TEST_F(SmtpTls, ACertificateThatDoesNotVerifyEndsTheConnectionNamingTheServer) {
     EXPECT_EQ(server.events(), "") << c.name << ": no log-in";
     EXPECT_TRUE(server.messages().empty()) << c.name;
   }
-
-  // Through Send Report as Mail: the user is told which server, and why.
-  for (int i = 0; i < 3; ++i) boxes.answer(1);
-  Serve({"--tls", "starttls", "--cert", "expired"});
-  Options().SMTPUsername = "user";
-  Options().SMTPPassword = "secret";
-  UseRecords({4});
-  auto options = NewOptions(false);
-  options->smtp.SetTrustedCaFile(server->caFile().c_str());
-  options->To = "to@example.org";
-  options->Subject = "Expired";
-  maildoc::SendReportAsMail(*doc, options.get());
-  EXPECT_EQ(options->failed, 1);
-  EXPECT_TRUE(server->messages().empty());
-  const std::string told = "The certificate of the mail server 127.0.0.1 could not be verified (certificate has expired)";
-  ASSERT_FALSE(Boxes().empty());
-  EXPECT_TRUE(Has(Boxes().back(), told)) << Boxes().back();
-  EXPECT_TRUE(Has(Boxes().back(), "sent nothing")) << Boxes().back();
-  EXPECT_TRUE(Has(LogText(), told)) << LogText();
 }
 
-TEST_F(SmtpTls, ARemoteServerWithoutEncryptionGetsNoPasswordUnlessAllowed) {
+TEST(SmtpTls, ARemoteServerWithoutEncryptionGetsNoPasswordUnlessAllowed) {
   const struct {
     const char* name;
     bool remote, allowed, logIn;
@@ -168,28 +147,6 @@ TEST_F(SmtpTls, ARemoteServerWithoutEncryptionGetsNoPasswordUnlessAllowed) {
     EXPECT_EQ(server.events(), c.events) << c.name;
     EXPECT_EQ(server.messages().size(), c.code == 0 ? 1u : 0u) << c.name;
   }
-
-  // The E-mail settings' allowance reaches the client for its own server
-  // only: a name in another case is the same server, another is not.
-  Serve({"--mechanisms", "LOGIN"});
-  Options().SMTPUsername = "user";
-  Options().SMTPPassword = "secret";
-  const struct {
-    const char* allowedFor;
-    bool allowed;
-  } settings[] = {{"127.0.0.1", true}, {"", false}, {"127.0.0.2", false}};
-  for (const auto& s : settings) {
-    Options().SMTPPlainPasswordServer = s.allowedFor;
-    auto options = NewOptions();
-    EXPECT_EQ(options->ConnectSMTP(), 0) << s.allowedFor;
-    EXPECT_EQ(options->smtp.AllowsPlainPassword(), s.allowed) << s.allowedFor;
-    options->DisconnectSMTP();
-  }
-  Options().SMTPServerName = "LocalHost";
-  Options().SMTPPlainPasswordServer = "localhost";
-  auto named = NewOptions();
-  EXPECT_EQ(named->ConnectSMTP(), 0);
-  EXPECT_TRUE(named->smtp.AllowsPlainPassword());
 }
 
 }  // namespace
