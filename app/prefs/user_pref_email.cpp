@@ -21,6 +21,10 @@ enum : int {
   IDC_ALLOW_PLAIN_PASSWORD = 1172,
 };
 
+// The ports of plain SMTP and of SMTP over TLS from the start.
+constexpr int kSmtpPort = 25;
+constexpr int kSmtpsPort = 465;
+
 // The name as it counts: without its leading blanks.
 QString WithoutLeadingBlanks(const QString& text) {
   qsizetype start = 0;
@@ -65,6 +69,7 @@ bool fwParseIpAddress(const QString& text, std::array<uint8_t, 4>& address) {
 BEGIN_MESSAGE_MAP(CUserPrefEMail, CPropertyPage)
   ON_EN_CHANGE(IDC_SERVER_NAME, &CUserPrefEMail::OnServerChanged)
   ON_EN_CHANGE(IDC_SERVER_ADDRESS, &CUserPrefEMail::OnServerChanged)
+  ON_BN_CLICKED(IDC_IMPLICIT_TLS, &CUserPrefEMail::OnImplicitTls)
 END_MESSAGE_MAP()
 
 CUserPrefEMail::CUserPrefEMail() : CPropertyPage(IDD) { m_nIDHelp = HELP_TOPIC; }
@@ -123,6 +128,13 @@ void CUserPrefEMail::DoDataExchange(CDataExchange* pDX) {
 void CUserPrefEMail::OnServerChanged() {
   if (!m_bUpdating) CheckDlgButton(IDC_ALLOW_PLAIN_PASSWORD, 0);
   UpdateControls();
+}
+
+void CUserPrefEMail::OnImplicitTls() {
+  const bool on = IsDlgButtonChecked(IDC_IMPLICIT_TLS) != 0;
+  const QString port = GetDlgItemText(IDC_SERVER_PORT).trimmed();
+  if (on && port == QString::number(kSmtpPort)) SetDlgItemText(IDC_SERVER_PORT, QString::number(kSmtpsPort));
+  else if (!on && port == QString::number(kSmtpsPort)) SetDlgItemText(IDC_SERVER_PORT, QString::number(kSmtpPort));
 }
 
 void CUserPrefEMail::UpdateControls() {

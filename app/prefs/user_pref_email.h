@@ -29,6 +29,8 @@ class CUserPrefEMail : public CPropertyPage {
   // The server named anew: an allowance of an unencrypted log-in was for
   // the one before, so the box clears.
   void OnServerChanged();
+  // Implicit TLS on: the default port 25 becomes 465; off: 465 becomes 25.
+  void OnImplicitTls();
 
   DECLARE_MESSAGE_MAP()
 

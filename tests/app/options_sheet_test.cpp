@@ -309,9 +309,22 @@ TEST_F(OptionsPages, RecentFilesAndMailServerControls) {
     platform::Type(sheet.m_email, 1165, "mail.local");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1166).remove('.').trimmed(), "") << "a name clears the address";
     EXPECT_FALSE(Enabled(sheet.m_email, 1166));
+    // Implicit TLS takes its own port in place of the default, and gives
+    // it back; a port the user chose stays.
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "465");
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "25");
+    platform::Type(sheet.m_email, 1167, "2465");
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "2465");
   });
   EXPECT_EQ(prefs.SMTPServerName, "mail.local");
   EXPECT_EQ(prefs.SMTPIPAddress, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(prefs.SMTPImplicitTLS, 1);
+  EXPECT_EQ(prefs.SMTPPort, 2465);
+  prefs.SMTPImplicitTLS = 0;
+  prefs.SMTPPort = 25;
 
   // The port must be one: 0 and 70000 are refused, the page stays.
   for (const char* bad : {"0", "70000"}) {
