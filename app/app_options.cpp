@@ -1,6 +1,8 @@
 // CTrlAppOptions: reading and writing the preferences.
 #include "app/app_options.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <string>
 
@@ -96,6 +98,8 @@ void CTrlAppOptions::Read(const std::string& file, const std::string& section) {
   SMTPPort = in.Int(section, "SMTPPort", kDefaultSmtpPort);
   if (SMTPPort < 1 || SMTPPort > 65535) SMTPPort = kDefaultSmtpPort;
   SMTPTimeOut = std::max(0, in.Int(section, "SMTPTimeOut", 0));
+  SMTPImplicitTLS = in.Int(section, "SMTPImplicitTLS", 0) != 0 ? 1 : 0;
+  SMTPPlainPasswordServer = in.Text(section, "SMTPPlainPasswordServer", "", kMaxText);
 
   if (ThumbNailRows < 1 || ThumbNailRows > 50) ThumbNailRows = 2;
   if (ThumbNailColumns < 1 || ThumbNailColumns > 50) ThumbNailColumns = 2;
@@ -133,6 +137,10 @@ void CTrlAppOptions::Write(fwprofile::Writer& out) const {
   else out.Delete(kMainSection, "SMTPPort");
   if (SMTPTimeOut > 0) out.Int(kMainSection, "SMTPTimeOut", SMTPTimeOut);
   else out.Delete(kMainSection, "SMTPTimeOut");
+  if (SMTPImplicitTLS) out.Int(kMainSection, "SMTPImplicitTLS", 1);
+  else out.Delete(kMainSection, "SMTPImplicitTLS");
+  if (!SMTPPlainPasswordServer.empty()) out.Text(kMainSection, "SMTPPlainPasswordServer", SMTPPlainPasswordServer);
+  else out.Delete(kMainSection, "SMTPPlainPasswordServer");
 }
 
 void CTrlAppOptions::GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const {
@@ -140,4 +148,22 @@ void CTrlAppOptions::GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_
   b = SMTPIPAddress[1];
   c = SMTPIPAddress[2];
   d = SMTPIPAddress[3];
+}
+
+std::string CTrlAppOptions::SMTPServer() const { return fwMailServer(SMTPServerName, SMTPIPAddress); }
+
+bool CTrlAppOptions::SMTPPlainPasswordAllowed() const {
+  return fwPlainPasswordAllowed(SMTPPlainPasswordServer, SMTPServer());
+}
+
+std::string fwMailServer(const std::string& name, const std::array<uint8_t, 4>& address) {
+  if (!name.empty()) return name;
+  if (address == std::array<uint8_t, 4>{}) return "";
+  return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) + "." +
+         std::to_string(address[3]);
+}
+
+bool fwPlainPasswordAllowed(const std::string& allowedFor, const std::string& server) {
+  return !allowedFor.empty() && allowedFor.size() == server.size() &&
+         strncasecmp(allowedFor.c_str(), server.c_str(), server.size()) == 0;
 }

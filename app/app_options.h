@@ -46,6 +46,10 @@ class CTrlAppOptions {
   void RebuildEntryMarks();
   // The four octets of the mail server's address.
   void GetSMTPIPAddress(uint8_t& a, uint8_t& b, uint8_t& c, uint8_t& d) const;
+  // The mail server as the mail client is given it (fwMailServer), and
+  // whether the user allowed the log-in to it over an unencrypted connection.
+  std::string SMTPServer() const;
+  bool SMTPPlainPasswordAllowed() const;
 
   CAppContext* owner;
 
@@ -105,4 +109,13 @@ class CTrlAppOptions {
   std::string SMTPPassword;           // "": mail log-in password, kept as typed
   int32_t SMTPPort = 25;              // 25: the mail server's port, 1 to 65535 (written only when not 25)
   int32_t SMTPTimeOut = 0;            // 0: seconds the mail client waits for the server, 0 its own 10 (written only when set)
+  uint8_t SMTPImplicitTLS = 0;        // 0: 1 the server speaks TLS from the start (usually port 465), else STARTTLS when offered (written only when set)
+  std::string SMTPPlainPasswordServer;  // "": the server the log-in may go to unencrypted; counts only while it is the server set (written only when set)
 };
+
+// The mail server as the mail client is given it: its name, else its
+// address "a.b.c.d"; "" when neither is set.
+std::string fwMailServer(const std::string& name, const std::array<uint8_t, 4>& address);
+// Whether the user's allowance of an unencrypted log-in, given for the
+// server `allowedFor`, holds for `server` (a name in any case).
+bool fwPlainPasswordAllowed(const std::string& allowedFor, const std::string& server);

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,6 +241,8 @@ std::string normaliseLineEnds(const char* text, size_t length) {
 CUT_SMTPClient::CUT_SMTPClient() = default;
 
 CUT_SMTPClient::~CUT_SMTPClient() {
+  // Here, while the session is there to tell the server it ends.
+  CloseConnection();
   password_.clear();
   user_.clear();
   extraLines_.ClearList();
@@ -258,6 +261,36 @@ void CUT_SMTPClient::SetUserName(const char* user) {
 
 void CUT_SMTPClient::SetPassword(const char* password) {
   if (password && *password) password_.set(password);
+}
+
+int CUT_SMTPClient::SocketShutDown(int socket, int how) {
+  // The server hears that the session ends before the socket is shut.
+  if (tls_.Active()) tls_.Close();
+  return CUT_WSClient::SocketShutDown(socket, how);
+}
+
+int CUT_SMTPClient::SocketClose(int socket) {
+  tls_.Close();
+  return CUT_WSClient::SocketClose(socket);
+}
+
+long CUT_SMTPClient::SocketRecv(int socket, char* buffer, size_t length, int flags) {
+  if (tls_.Active()) return tls_.Read(buffer, length, (flags & MSG_PEEK) != 0);
+  return CUT_WSClient::SocketRecv(socket, buffer, length, flags);
+}
+
+long CUT_SMTPClient::SocketSend(int socket, const char* data, size_t length, int flags) {
+  if (tls_.Active()) return tls_.Write(data, length);
+  return CUT_WSClient::SocketSend(socket, data, length, flags);
+}
+
+bool CUT_SMTPClient::SocketIsDataWaiting(int socket) {
+  return tls_.Pending() || CUT_WSClient::SocketIsDataWaiting(socket);
+}
+
+int CUT_SMTPClient::SocketWaitForRecv(int socket, long seconds, long microseconds) {
+  if (tls_.Active()) return tls_.WaitForData(seconds * 1000 + microseconds / 1000);
+  return CUT_WSClient::SocketWaitForRecv(socket, seconds, microseconds);
 }
 
 bool CUT_SMTPClient::sendText(const std::string& text) {
@@ -357,8 +390,12 @@ int CUT_SMTPClient::SMTPClose() {
 
 int CUT_SMTPClient::SMTPConnect(const char* server, const char* localName) {
   mechanisms_.ClearList();
+  startTlsOffered_ = false;
   SMTPClose();
   if (!server) return OnError(100);
+  // The host part, as the name is resolved: what the certificate must name.
+  const char* at = std::strrchr(server, '@');
+  serverName_ = (at && at != server) ? at + 1 : server;
   char address[31];
   if (IsDottedAddress(server)) {
     std::snprintf(address, sizeof address, "%s", server);
@@ -368,13 +405,27 @@ int CUT_SMTPClient::SMTPConnect(const char* server, const char* localName) {
   int code = Connect(port_, address, connectTimeOut_, AF_INET, SOCK_STREAM);
   if (IsAborted()) return OnError(98);
   if (code != 0) return OnError(code);
-  return OnError(Greet(localName));
+  if (implicitTls_ && (code = startTls()) != 0) {
+    CloseConnection();
+    return OnError(code);
+  }
+  code = Greet(localName);
+  // A failed handshake leaves nothing to speak to; a refused log-in ends
+  // the session politely.
+  if (code == 126 || code == 129) CloseConnection();
+  else if (code == 145) SMTPClose();
+  return OnError(code);
 }
 
-int CUT_SMTPClient::Greet(const char* localName) {
-  if (!is2xx(ReadReplyCode(replyTimeOut_))) return 5;
+int CUT_SMTPClient::startTls() {
+  return tls_.Handshake(GetSocket(), serverName_, caFile_);
+}
 
-  const std::string name = cleanHeader(localName ? localName : "localhost");
+bool CUT_SMTPClient::PeerIsLoopback() { return mailIsLoopbackHost(GetAddress()); }
+
+int CUT_SMTPClient::hello(const std::string& name) {
+  mechanisms_.ClearList();
+  startTlsOffered_ = false;
   if (!sendText("EHLO " + name + "\r\n")) return 22;
   char line[261];
   long got = receiveReplyLine(line, sizeof line, replyTimeOut_);
@@ -384,26 +435,50 @@ int CUT_SMTPClient::Greet(const char* localName) {
       if (!sendText("HELO " + name + "\r\n")) return 22;
       if (!is2xx(ReadReplyCode(replyTimeOut_))) return 54;
     }
-  } else {
-    if (!is2xx(std::atoi(line))) return 54;
-    // Read to the final line (a space after the code), however the reply
-    // was split into segments: stopping early would put later replies out
-    // of step.
-    for (;;) {
-      got = receiveReplyLine(line, sizeof line, replyTimeOut_);
-      if (got <= 0) return 54;
-      char token[261];
-      if (mailGetToken(line, "- \r\n", 1, token, sizeof token) == 0 && std::strcmp(token, "AUTH") == 0) {
+    return 0;
+  }
+  if (!is2xx(std::atoi(line))) return 54;
+  // Read to the final line (a space after the code), however the reply
+  // was split into segments: stopping early would put later replies out
+  // of step.
+  for (;;) {
+    got = receiveReplyLine(line, sizeof line, replyTimeOut_);
+    if (got <= 0) return 54;
+    char token[261];
+    if (mailGetToken(line, "- \r\n", 1, token, sizeof token) == 0) {
+      if (std::strcmp(token, "AUTH") == 0) {
         char word[261];
         for (int i = 1; mailGetToken(line, " ", i, word, sizeof word) == 0; ++i) {
           mailTrimCrLf(word);
           if (*word) mechanisms_.AddString(word);
         }
+      } else if (strcasecmp(token, "STARTTLS") == 0) {
+        startTlsOffered_ = true;
       }
-      if (got < 4 || line[3] != '-') break;
+    }
+    if (got < 4 || line[3] != '-') break;
+  }
+  return 0;
+}
+
+int CUT_SMTPClient::Greet(const char* localName) {
+  if (!is2xx(ReadReplyCode(replyTimeOut_))) return 5;
+  const std::string name = cleanHeader(localName ? localName : "localhost");
+  if (int code = hello(name); code != 0) return code;
+  if (!tls_.Active() && startTlsOffered_) {
+    if (!sendText("STARTTLS\r\n")) return 22;
+    // A server that offers STARTTLS and then declines it is one without:
+    // the session goes on unencrypted, and the rule below keeps the
+    // credentials back.
+    if (ReadReplyCode(replyTimeOut_) == 220) {
+      if (int code = startTls(); code != 0) return code;
+      // What the server said before the upgrade counts no more.
+      if (int code = hello(name); code != 0) return code;
     }
   }
-  return useAuthentication_ ? Authenticate() : 0;
+  if (!useAuthentication_) return 0;
+  if (!tls_.Active() && !allowPlainPassword_ && !PeerIsLoopback()) return 145;
+  return Authenticate();
 }
 
 int CUT_SMTPClient::Authenticate() {

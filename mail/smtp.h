@@ -1,5 +1,8 @@
-// The SMTP client: delivers CUT_Msg messages to one server over plain TCP,
-// one transaction per recipient, with AUTH CRAM-MD5 or AUTH LOGIN.
+// The SMTP client: delivers CUT_Msg messages to one server, one
+// transaction per recipient, with AUTH CRAM-MD5 or AUTH LOGIN. The session
+// is encrypted whenever the server offers STARTTLS (or from the start, for
+// implicit TLS), and credentials never go unencrypted to another machine
+// unless the user allowed that for the server.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +12,7 @@
 #include "mail/datasource.h"
 #include "mail/socket.h"
 #include "mail/text.h"
+#include "mail/tls.h"
 
 class CUT_DataSource;
 class CUT_Msg;
@@ -82,12 +86,27 @@ class CUT_SMTPClient : public CUT_WSClient {
   void SetUseAuthentication(bool flag) { useAuthentication_ = flag; }
   // For a server on another port than 25 (tests run on unprivileged ports).
   void SetPort(unsigned port) { port_ = port; }
+  // TLS from the first byte (SMTPS, usually port 465) instead of STARTTLS.
+  void SetImplicitTls(bool flag) { implicitTls_ = flag; }
+  // The user allowed the log-in to this server over an unencrypted
+  // connection. Without it the client logs in unencrypted only to loopback.
+  void SetAllowPlainPassword(bool flag) { allowPlainPassword_ = flag; }
+  bool AllowsPlainPassword() const { return allowPlainPassword_; }
+  // A CA file trusted beside the system's store; the program sets none,
+  // tests give their own authority. Verification is never turned off.
+  void SetTrustedCaFile(const char* path) { caFile_ = path ? path : ""; }
 
   virtual int SendToRecipient(const char* recipient, CUT_Msg& msg, const CUT_StringList& to,
                               const CUT_StringList& cc, int recipientCount, long& bytes, CUT_DataSource& body,
                               CUT_DataSource& store, int attachments);
   // Non-zero to go on.
   virtual int OnSendProgress(long /*sent*/, long /*expected*/) { return !IsAborted(); }
+  // Connects, greets, upgrades to TLS when the server offers it, and logs
+  // in when asked. Beside the stack's codes: 126 the TLS handshake failed,
+  // 129 the server's certificate did not verify (TlsFailure says why); 145
+  // a log-in was asked for but the connection to a remote server is not
+  // encrypted and the user did not allow that (nothing of the credentials
+  // was sent). The connection is closed after each of these.
   virtual int SMTPConnect(const char* server, const char* localName = "localhost");
   virtual int SMTPClose();
   virtual int SendMail(const char* to, const char* from, const char* subject, const char* body, const char* cc,
@@ -108,14 +127,33 @@ class CUT_SMTPClient : public CUT_WSClient {
   // none came: what a refused recipient is told.
   const std::string& LastReply() const { return lastReply_; }
   const CUT_StringList& ServerMechanisms() const { return mechanisms_; }
+  // The server as given to SMTPConnect (the host part): what the
+  // certificate must name and what messages call it.
+  const std::string& ServerName() const { return serverName_; }
+  bool IsEncrypted() const { return tls_.Active(); }
+  const std::string& TlsFailure() const { return tls_.Failure(); }
+
+  // The raw operations go through the TLS session once there is one.
+  int SocketShutDown(int socket, int how) override;
+  int SocketClose(int socket) override;
+  long SocketRecv(int socket, char* buffer, size_t length, int flags) override;
+  long SocketSend(int socket, const char* data, size_t length, int flags) override;
+  bool SocketIsDataWaiting(int socket) override;
+  int SocketWaitForRecv(int socket, long seconds, long microseconds) override;
 
  protected:
   // The conversation after connecting: greeting, EHLO or HELO, the
   // mechanism list and, when asked for, authentication.
   int Greet(const char* localName);
   int Authenticate();
+  // Whether the connected peer is this machine (mailIsLoopbackHost of its
+  // address); a test takes a loopback server as remote by answering false.
+  virtual bool PeerIsLoopback();
 
  private:
+  // EHLO (HELO when refused): the mechanisms and STARTTLS offered.
+  int hello(const std::string& name);
+  int startTls();
   int authLogin();
   int authCramMd5();
   // One reply line of at most 260 bytes; the rest of a longer line is
@@ -135,6 +173,12 @@ class CUT_SMTPClient : public CUT_WSClient {
   int connectTimeOut_ = 5;
   int replyTimeOut_ = 10;
   bool useAuthentication_ = false;
+  bool implicitTls_ = false;
+  bool allowPlainPassword_ = false;
+  bool startTlsOffered_ = false;
+  std::string caFile_;
+  std::string serverName_;
+  CUT_TlsSession tls_;
   SecretText password_;
   SecretText user_;
   CUT_StringList mechanisms_;

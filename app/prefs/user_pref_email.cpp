@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include "app/app_options.h"
 #include "app/prefs/user_prefs.h"
 #include "platform/framework/resource_strings.h"
 #include "platform/framework/control_notify.h"
@@ -16,7 +17,13 @@ enum : int {
   IDC_SERVER_TIMEOUT = 1168,
   IDC_LOGIN_NAME = 1169,
   IDC_LOGIN_PASSWORD = 1170,
+  IDC_IMPLICIT_TLS = 1171,
+  IDC_ALLOW_PLAIN_PASSWORD = 1172,
 };
+
+// The ports of plain SMTP and of SMTP over TLS from the start.
+constexpr int kSmtpPort = 25;
+constexpr int kSmtpsPort = 465;
 
 // The name as it counts: without its leading blanks.
 QString WithoutLeadingBlanks(const QString& text) {
@@ -60,8 +67,9 @@ bool fwParseIpAddress(const QString& text, std::array<uint8_t, 4>& address) {
 }
 
 BEGIN_MESSAGE_MAP(CUserPrefEMail, CPropertyPage)
-  ON_EN_CHANGE(IDC_SERVER_NAME, &CUserPrefEMail::UpdateControls)
-  ON_EN_CHANGE(IDC_SERVER_ADDRESS, &CUserPrefEMail::UpdateControls)
+  ON_EN_CHANGE(IDC_SERVER_NAME, &CUserPrefEMail::OnServerChanged)
+  ON_EN_CHANGE(IDC_SERVER_ADDRESS, &CUserPrefEMail::OnServerChanged)
+  ON_BN_CLICKED(IDC_IMPLICIT_TLS, &CUserPrefEMail::OnImplicitTls)
 END_MESSAGE_MAP()
 
 CUserPrefEMail::CUserPrefEMail() : CPropertyPage(IDD) { m_nIDHelp = HELP_TOPIC; }
@@ -73,6 +81,11 @@ void CUserPrefEMail::Load(const USERPREFS& prefs) {
   m_timeOut = prefs.SMTPTimeOut;
   m_user = QString::fromStdString(prefs.SMTPUsername);
   m_password = QString::fromStdString(prefs.SMTPPassword);
+  m_implicitTls = prefs.SMTPImplicitTLS ? 1 : 0;
+  m_allowPlainPassword =
+      fwPlainPasswordAllowed(prefs.SMTPPlainPasswordServer, fwMailServer(prefs.SMTPServerName, prefs.SMTPIPAddress))
+          ? 1
+          : 0;
 }
 
 void CUserPrefEMail::Store(USERPREFS& prefs) const {
@@ -82,6 +95,9 @@ void CUserPrefEMail::Store(USERPREFS& prefs) const {
   prefs.SMTPTimeOut = m_timeOut;
   prefs.SMTPUsername = m_user.trimmed().toStdString();
   prefs.SMTPPassword = m_password.toStdString();
+  prefs.SMTPImplicitTLS = m_implicitTls ? 1 : 0;
+  // The allowance names the server it was given for.
+  prefs.SMTPPlainPasswordServer = m_allowPlainPassword ? fwMailServer(prefs.SMTPServerName, m_address) : "";
 }
 
 bool CUserPrefEMail::OnInitDialog() {
@@ -100,10 +116,25 @@ void CUserPrefEMail::DoDataExchange(CDataExchange* pDX) {
   DDV_MinMaxInt(pDX, m_timeOut, 0, 600);
   DDX_Text(pDX, IDC_LOGIN_NAME, m_user);
   DDX_Text(pDX, IDC_LOGIN_PASSWORD, m_password);
+  DDX_Check(pDX, IDC_IMPLICIT_TLS, m_implicitTls);
+  // After the server's boxes, whose change would clear it.
+  DDX_Check(pDX, IDC_ALLOW_PLAIN_PASSWORD, m_allowPlainPassword);
   if (!pDX->m_bSaveAndValidate) return;
   m_strServer = WithoutLeadingBlanks(m_strServer);
   if (!fwParseIpAddress(address, m_address))
     framework::FailRange(pDX, framework::IDS_PARSE_INT_RANGE, QStringLiteral("0"), QStringLiteral("255"));
+}
+
+void CUserPrefEMail::OnServerChanged() {
+  if (!m_bUpdating) CheckDlgButton(IDC_ALLOW_PLAIN_PASSWORD, 0);
+  UpdateControls();
+}
+
+void CUserPrefEMail::OnImplicitTls() {
+  const bool on = IsDlgButtonChecked(IDC_IMPLICIT_TLS) != 0;
+  const QString port = GetDlgItemText(IDC_SERVER_PORT).trimmed();
+  if (on && port == QString::number(kSmtpPort)) SetDlgItemText(IDC_SERVER_PORT, QString::number(kSmtpsPort));
+  else if (!on && port == QString::number(kSmtpsPort)) SetDlgItemText(IDC_SERVER_PORT, QString::number(kSmtpPort));
 }
 
 void CUserPrefEMail::UpdateControls() {

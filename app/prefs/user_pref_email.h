@@ -1,6 +1,7 @@
 // CUserPrefEMail: the E-mail page of Tools > Options (template 2725): the
 // mail server, given either by its name or by its IP address, with every
-// setting the program keeps for mail: port, time-out and log-in.
+// setting the program keeps for mail: port, time-out, implicit TLS and
+// log-in, with the user's allowance of an unencrypted log-in to this server.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,11 @@ class CUserPrefEMail : public CPropertyPage {
   // A name clears and disables the address; an address with no name
   // disables the name; with neither, both can be typed.
   void UpdateControls();
+  // The server named anew: an allowance of an unencrypted log-in was for
+  // the one before, so the box clears.
+  void OnServerChanged();
+  // Implicit TLS on: the default port 25 becomes 465; off: 465 becomes 25.
+  void OnImplicitTls();
 
   DECLARE_MESSAGE_MAP()
 
@@ -35,6 +41,8 @@ class CUserPrefEMail : public CPropertyPage {
   int m_timeOut = 0;
   QString m_user;
   QString m_password;
+  int m_implicitTls = 0;
+  int m_allowPlainPassword = 0;
   bool m_bUpdating = false;
 };
 

@@ -41,6 +41,8 @@ void ForEachOption(Options& o, Prefs& p, F&& f) {
   f(o.SMTPTimeOut, p.SMTPTimeOut);
   f(o.SMTPUsername, p.SMTPUsername);
   f(o.SMTPPassword, p.SMTPPassword);
+  f(o.SMTPImplicitTLS, p.SMTPImplicitTLS);
+  f(o.SMTPPlainPasswordServer, p.SMTPPlainPasswordServer);
 }
 
 template <class Engine, class Prefs, class F>

@@ -55,6 +55,8 @@ struct USERPREFS {
   int32_t SMTPTimeOut = 0;
   std::string SMTPUsername;
   std::string SMTPPassword;
+  uint8_t SMTPImplicitTLS = 0;
+  std::string SMTPPlainPasswordServer;  // the server the log-in may go to unencrypted
   // Text encoding (engine options)
   uint8_t inputEncoding = 3;
   uint8_t outputEncoding = 3;

@@ -155,14 +155,11 @@ int SENDMAILREPORT::ConnectSMTP() {
   std::string user, password;
   if (g_engineCtx && g_engineCtx->appOptions) {
     const CTrlAppOptions& options = *g_engineCtx->appOptions;
-    server = options.SMTPServerName;
-    if (server.empty()) {
-      uint8_t a = 0, b = 0, c = 0, d = 0;
-      options.GetSMTPIPAddress(a, b, c, d);
-      server = std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c) + "." + std::to_string(d);
-    }
+    server = options.SMTPServer();
     user = options.SMTPUsername;
     password = options.SMTPPassword;
+    smtp.SetImplicitTls(options.SMTPImplicitTLS != 0);
+    smtp.SetAllowPlainPassword(options.SMTPPlainPasswordAllowed());
   }
   if (!user.empty()) {
     smtp.SetUserName(user.c_str());

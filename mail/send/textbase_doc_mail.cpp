@@ -46,9 +46,16 @@ constexpr uint16_t IDS_MAIL_DONE = 21383;
 constexpr uint16_t IDS_MAIL_DONE_WITH_FAILURES_LOG = 21403;
 constexpr uint16_t IDS_MAIL_NOTHING_SENT = 64200;  // the connection failed: nothing was sent
 constexpr uint16_t IDS_MAIL_REFUSED = 64201;       // the summary, then the refused recipients
+constexpr uint16_t IDS_MAIL_NOT_VERIFIED = 64202;  // the server's certificate did not verify: server, why
+constexpr uint16_t IDS_MAIL_TLS_FAILED = 64203;    // the encrypted connection failed: server, why
+constexpr uint16_t IDS_MAIL_NOT_ENCRYPTED = 64204; // the log-in withheld over an unencrypted connection: server
 constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
 constexpr UINT ID_SEND_REPORT_AS_MAIL = 57612;
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
+// The client's codes of a connection that was not made safe (mail/smtp.h).
+constexpr int kTlsFailed = 126;
+constexpr int kTlsNotVerified = 129;
+constexpr int kNotEncrypted = 145;
 
 // The stack's codes after which the connection is made anew before the
 // next recipient: the connection, the server's answer or a command lost.
@@ -192,12 +199,33 @@ std::string AssembleBody(const SENDMAILREPORT& options, std::string report) {
 
 // A connection that failed: logged at once; the summary says that nothing
 // was sent and why (a silent run has only the log).
-void NoteConnectFailure(CTX& ctx, SENDMAILREPORT& options, int code) {
+// Why no connection was made: the server is named where the connection
+// could not be made safe; otherwise the stack's own text.
+std::string ConnectFailureReason(CTX& ctx, const SENDMAILREPORT& options, int code) {
+  const CUT_SMTPClient& smtp = options.smtp;
   std::string text;
-  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+  switch (code) {
+    case kTlsNotVerified:
+      wuLoadString(ctx, text, IDS_MAIL_NOT_VERIFIED, smtp.ServerName(), smtp.TlsFailure());
+      return text;
+    case kTlsFailed:
+      wuLoadString(ctx, text, IDS_MAIL_TLS_FAILED, smtp.ServerName(), smtp.TlsFailure());
+      return text;
+    case kNotEncrypted:
+      wuLoadString(ctx, text, IDS_MAIL_NOT_ENCRYPTED, smtp.ServerName());
+      return text;
+    default:
+      return CUT_ERR::GetErrorString(code);
+  }
+}
+
+void NoteConnectFailure(CTX& ctx, SENDMAILREPORT& options, int code) {
+  const std::string reason = ConnectFailureReason(ctx, options, code);
+  std::string text;
+  wuLoadString(ctx, text, IDS_SMTP_CONNECT_FAILED, reason);
   {
     CMsgOutGuard scope(ctx, MSGOUT_LOG);
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, CUT_ERR::GetErrorString(code));
+    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_CONNECT_FAILED, reason);
   }
   if (options.connectFailure.empty()) options.connectFailure = text;
 }

@@ -103,6 +103,8 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       platform::Type(sheet.m_email, 1168, "30");
       platform::Type(sheet.m_email, 1169, "me");
       platform::Type(sheet.m_email, 1170, "secret");
+      platform::Press(sheet.m_email, 1171);  // implicit TLS
+      platform::Press(sheet.m_email, 1172);  // the password unencrypted to this server
       ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
       platform::Press(sheet.m_encoding, 1340);  // input OEM
       platform::Press(sheet.m_encoding, 1343);  // output UTF-16
@@ -137,6 +139,8 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
       {"Trellic Archivon", "SMTPServerName", "smtp.example.org"},
       {"Trellic Archivon", "SMTPPort", "587"},      {"Trellic Archivon", "SMTPTimeOut", "30"},
       {"Trellic Archivon", "SMTPUsername", "me"},   {"Trellic Archivon", "SMTPPassword", "secret"},
+      {"Trellic Archivon", "SMTPImplicitTLS", "1"},
+      {"Trellic Archivon", "SMTPPlainPasswordServer", "smtp.example.org"},
       {"Trellic Archivon", "InputEncoding", "5"},   {"Trellic Archivon", "OutputEncoding", "4"},
       {"Trellic Archivon", "MaxMRU", "9"},
   };
@@ -183,6 +187,11 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1168), "30");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1169), "me");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1170), "secret");
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1171), 1);
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1172), 1);
+    // The allowance was for that server: naming another clears it.
+    platform::Type(sheet.m_email, 1165, "smtp.example.net");
+    EXPECT_EQ(sheet.m_email.IsDlgButtonChecked(1172), 0);
     ASSERT_TRUE(sheet.SetActivePage(&sheet.m_encoding));
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1340), 1);
     EXPECT_EQ(sheet.m_encoding.IsDlgButtonChecked(1343), 1);
@@ -300,9 +309,22 @@ TEST_F(OptionsPages, RecentFilesAndMailServerControls) {
     platform::Type(sheet.m_email, 1165, "mail.local");
     EXPECT_EQ(sheet.m_email.GetDlgItemText(1166).remove('.').trimmed(), "") << "a name clears the address";
     EXPECT_FALSE(Enabled(sheet.m_email, 1166));
+    // Implicit TLS takes its own port in place of the default, and gives
+    // it back; a port the user chose stays.
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "465");
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "25");
+    platform::Type(sheet.m_email, 1167, "2465");
+    platform::Press(sheet.m_email, 1171);
+    EXPECT_EQ(sheet.m_email.GetDlgItemText(1167), "2465");
   });
   EXPECT_EQ(prefs.SMTPServerName, "mail.local");
   EXPECT_EQ(prefs.SMTPIPAddress, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(prefs.SMTPImplicitTLS, 1);
+  EXPECT_EQ(prefs.SMTPPort, 2465);
+  prefs.SMTPImplicitTLS = 0;
+  prefs.SMTPPort = 25;
 
   // The port must be one: 0 and 70000 are refused, the page stays.
   for (const char* bad : {"0", "70000"}) {

@@ -23,6 +23,8 @@ class BufferClient : public CUT_SMTPClient {
     SetUserName("user");
     SetPassword("secret");
     SetUseAuthentication(authenticate);
+    // No peer address here: without this the log-in would never be read.
+    SetAllowPlainPassword(true);
     int code = Greet("localhost");
     while (ReadReplyCode(1) != 0) {
     }

@@ -59,10 +59,10 @@ quillon_fuzz_target(rtf_html QT
   platform/richtext/rtf_reader.cpp
   platform/richtext/rtf_units.cpp
   engine/src/codepages.cpp)
-# CRYPTO: the target links OpenSSL's libcrypto.
+# CRYPTO: the target links OpenSSL's libcrypto and libssl.
 quillon_fuzz_target(smtp_reply CRYPTO
   tests/fuzz/smtp_reply_fuzz.cpp
-  mail/smtp.cpp mail/socket.cpp mail/text.cpp mail/coders.cpp mail/datasource.cpp
+  mail/smtp.cpp mail/socket.cpp mail/tls.cpp mail/text.cpp mail/coders.cpp mail/datasource.cpp
   mail/message.cpp mail/mime.cpp mail/uuencode.cpp)
 quillon_fuzz_target(definition_text
   tests/fuzz/definition_text_fuzz.cpp

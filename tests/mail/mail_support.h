@@ -50,6 +50,8 @@ class SmtpFixture {
   std::vector<std::string> messages() const;
   std::string envelope(const std::string& message) const;
   std::string events() const;
+  // The authority that signed a --tls server's certificate.
+  std::string caFile() const { return dir_ + "/ca.pem"; }
 
  private:
   std::string dir_;
