@@ -13,7 +13,7 @@ namespace {
 
 using SmtpTlsMessages = mailtest::SendMailTest;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(SmtpTlsMessages, ACertificateThatDoesNotVerifyIsToldNamingTheServer) {
   for (int i = 0; i < 3; ++i) boxes.answer(1);  // the reports and summaries
@@ -32,10 +32,10 @@ TEST_F(SmtpTlsMessages, ACertificateThatDoesNotVerifyIsToldNamingTheServer) {
   const std::string told =
       "The certificate of the mail server 127.0.0.1 could not be verified (certificate has expired)";
   ASSERT_FALSE(Boxes().empty());
-  EXPECT_TRUE(Has(Boxes().back(), told)) << Boxes().back();
-  EXPECT_TRUE(Has(Boxes().back(), "sent nothing")) << Boxes().back();
+  EXPECT_TRUE(Mentions(Boxes().back(), told)) << Boxes().back();
+  EXPECT_TRUE(Mentions(Boxes().back(), "sent nothing")) << Boxes().back();
   EXPECT_EQ(boxes.boxes().back().flags & 0xF0, 0x30u) << "a warning";
-  EXPECT_TRUE(Has(LogText(), told)) << LogText();
+  EXPECT_TRUE(Mentions(LogText(), told)) << LogText();
 }
 
 TEST_F(SmtpTlsMessages, TheAllowanceOfAnUnencryptedLogInHoldsForItsServerOnly) {
