@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "admin/textbase_files.h"
+#include "app/sql_server_dlg.h"
 #include "engine/ctx.h"
 #include "engine/files.h"
 #include "engine/header.h"
@@ -37,8 +38,7 @@ class TextbaseFileCommands : public MaintenanceTest {
   void SetUp() override {
     MaintenanceTest::SetUp();
     if (HasFatalFailure()) return;
-    // Copies go to local files without asking where (CopyAcrossStores
-    // asks).
+    // Copies go to local files (CopyAcrossStores copies across stores).
     app.Context().engineOptions.sqlInstance = kEmbeddedInstance;
     // The set beside the textbase and in the user file directory.
     std::ofstream(Beside("books.ini")) << "[Display]\nFont=Arial\n";
@@ -67,6 +67,15 @@ class TextbaseFileCommands : public MaintenanceTest {
       platform::Press(dlg, IDOK);
     });
   }
+  // Copy's names, then its question of where the copy goes, which starts
+  // where the source is: a local file, taken.
+  void CopyNames(const std::string& from, const std::string& to) {
+    Names(from, to);
+    dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
+      EXPECT_EQ(dlg.GetWindowText(), "Where the Copy Goes");
+      platform::Press(dlg, IDOK);
+    });
+  }
   int32_t Records(const std::string& name) {
     CDBCtx db;
     if (tb.Open(db, 0, name) != ST_OK) return -1;
@@ -92,7 +101,7 @@ TEST_F(TextbaseFileCommands, CopyTakesTheWholeSetWhileAnotherSessionWrites) {
     }
   });
   while (written.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  Names(tb.path("books"), tb.path("copied"));
+  CopyNames(tb.path("books"), tb.path("copied"));
   boxes.answer(IDYES).answer(IDOK);  // the space question, "copied"
   Run(ID_COPY);
   stop = true;
@@ -142,7 +151,7 @@ TEST_F(TextbaseFileCommands, RenameAndDeleteMoveTheWholeSet) {
 TEST_F(TextbaseFileCommands, AFileInTheWayLeavesBothSidesAsTheyWere) {
   // A folder where the copy's and the rename's log would go.
   fs::create_directories(Beside("blocked.log"));
-  Names(tb.path("books"), tb.path("blocked"));
+  CopyNames(tb.path("books"), tb.path("blocked"));
   boxes.answer(IDYES).answer(IDOK);
   Run(ID_COPY);
   std::vector<std::string> said = Boxes();
@@ -174,7 +183,7 @@ TEST_F(CopyKill, WhatAKilledCopyLeftAsideGivesWayToTheRetry) {
   std::ofstream(tCopyAsidePath(Beside("copied.cba"))) << std::string(4096, 'x');
   std::ofstream(tCopyAsidePath(Beside("copied.ini"))) << "[Half";
   std::ofstream(tCopyAsidePath(User("copied.tbs"))) << "[Sett";
-  Names(tb.path("books"), tb.path("copied"));
+  CopyNames(tb.path("books"), tb.path("copied"));
   boxes.answer(IDYES).answer(IDOK);  // the space question, "copied"
   Run(ID_COPY);
   EXPECT_EQ(Boxes().back(), "Textbase '" + tb.path("books") + "' copied.") << ::testing::PrintToString(Boxes());
@@ -222,6 +231,9 @@ TEST_F(TextbaseFileCommands, TheCopyAndRenameDialogRefusesWhatCannotBe) {
       ended = !d.IsWindowVisible();
       if (!ended) platform::Press(d, IDCANCEL);
     });
+    // A copy of a textbase that is there asks where the copy goes.
+    if (c.copy && c.from == tb.path("books") && !c.to.empty() && c.to != tb.path("books"))
+      dialogs.then<CSQLServerDlg>([](CSQLServerDlg& where) { platform::Press(where, IDOK); });
     const INT_PTR result = dlg.DoModal();
     if (c.said.empty()) {
       EXPECT_EQ(result, IDOK);

@@ -75,7 +75,7 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
     boxes.answer(IDOK);  // large buttons: message 103
     dialogs.then<CUserPreferencesDlg>([](CUserPreferencesDlg& sheet) {
       EXPECT_EQ(sheet.GetWindowText(), "Options");
-      EXPECT_EQ(sheet.GetPageCount(), 6);
+      EXPECT_EQ(sheet.GetPageCount(), 7);
       CUserPrefGeneral& general = sheet.m_general;
       for (int id : {3373, 3374, 3375, 3372, 1151}) platform::Press(general, id);
       platform::Type(general, 1000, "9");

@@ -148,7 +148,7 @@ TEST_F(ServerTextbases, TheNameCheckAsksTheServer) {
   EXPECT_EQ(app.CheckTextbaseNameFree(&db, "fresh", tb.folder(), "host=/nonexistent/dir password=Pw9secret"), 1);
   ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[1], "Could not verify access to SQL Server 'host=/nonexistent/dir'.");
-  EXPECT_THAT(Boxes()[2], HasSubstr("does not answer"));
+  EXPECT_THAT(Boxes()[2], HasSubstr("cannot be reached"));
   for (const std::string& text : Boxes()) EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
 
   app.DeleteTextbase(&db, "taken", tb.folder(), Server(), mark, id, true);

@@ -222,8 +222,10 @@ TEST_F(ImagePrinting, AnImageOfTheSetThatCannotBeLoadedIsNamedAndTakesNoPage) {
   Print();
   const std::vector<std::string> shown = NewBoxes();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1], "Successfully printed 5 images.\n\nThese images could not be loaded and were not printed:\n" +
-                          File("green.png"));
+  // A file the set's list could not find in any folder is named as its
+  // record names it.
+  EXPECT_EQ(shown[1], "Successfully printed 5 images.\n\nThese images could not be loaded and were not printed:\n"
+                      "green.png");
   EXPECT_EQ(PageCount(), 5) << "no blank page";
 }
 
