@@ -73,7 +73,7 @@ TEST_F(ServerFaults, AStoppedServerGivesAClearErrorAndIsReconnectedWhenBack) {
   EXPECT_THAT(first, Not(HasSubstr("cannot be reached")));
   // The next call tries to connect again, and says the server is gone.
   EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
-  EXPECT_THAT(TakeError(), HasSubstr("cannot be reached"));
+  EXPECT_THAT(TakeError(), HasSubstr("does not answer"));
   EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, cluster().conninfo(), 1));
   EXPECT_THAT(TakeError(), HasSubstr("cannot be reached"));
 

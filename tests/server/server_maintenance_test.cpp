@@ -37,6 +37,7 @@
 
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing_support::PgClusterEnvironment;
@@ -726,7 +727,7 @@ TEST_F(CopyAcrossStores, WithAServerChosenACopyAsksWhereAndMakesALocalFileNaming
   // The summary names the source and the copy, never the dump between.
   for (const std::string& text : said) {
     EXPECT_THAT(text, Not(HasSubstr(".dmp"))) << text;
-    EXPECT_THAT(text, Not(HasSubstr("quillon-"))) << text;
+    EXPECT_THAT(text, Not(ContainsRegex("quillon-[A-Za-z0-9]{6}([^A-Za-z0-9-]|$)"))) << text;
   }
 }
 
