@@ -645,10 +645,11 @@ class DBusShellOtherUser : public DBusShell {
   bool AnyUser() const override { return true; }
 };
 
-// Unserved: gdbus run as another user times out on the test's bus here
-// instead of being refused; the bus's own policy for that user is to be
-// looked at before this case is enabled.
-TEST_F(DBusShellOtherUser, DISABLED_AnotherUsersCallIsRefused) {
+TEST_F(DBusShellOtherUser, AnotherUsersCallIsRefused) {
+  // Unserved: gdbus run as another user times out on the test's bus here
+  // instead of being refused; the bus's own policy for that user is to be
+  // looked at before this case runs.
+  GTEST_SKIP() << "another user's gdbus times out on the test bus instead of being refused";
   if (::geteuid() != 0) GTEST_SKIP() << "only root can call as another user";
   Client& client = NewClient();
   const QString application = client.Create("Fvar.Application");
