@@ -472,7 +472,7 @@ TEST_F(DumpKill, ADumpKilledAtRandomMomentsLeavesTheEarlierDumpOrTheWholeNewOne)
   KillOverEarlier([this](const std::string& path, int killAt) { return DumpKilledAt(path, killAt); }, 3000);
 }
 
-TEST_F(DumpKill, AStoppedDumpLeavesTheEarlierDumpByteForByte) {
+TEST_F(DumpKill, AStoppedOrFailedDumpLeavesTheEarlierDumpByteForByte) {
   AddBooks(0, 2400);
   const std::string target = tb.dir().file("books.dmp");
   Dump("books", target);
@@ -487,6 +487,14 @@ TEST_F(DumpKill, AStoppedDumpLeavesTheEarlierDumpByteForByte) {
   EXPECT_NE(said.find("so its dump was not kept: the file '" + target + "' was left as it was before the dump."),
             std::string::npos)
       << said;
+  EXPECT_EQ(testing_support::readFile(target), earlier);
+  EXPECT_TRUE(Asides(target).empty());
+
+  // A write that fails part way: the dump knows it failed (its close
+  // answers false) and keeps nothing.
+  int exitCode = -1;
+  EXPECT_FALSE(DumpKilledAt(target, 1 << 30, earlier.size() / 2, &exitCode));
+  EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(testing_support::readFile(target), earlier);
   EXPECT_TRUE(Asides(target).empty());
 }
