@@ -17,6 +17,8 @@ constexpr uint16_t IDS_PAGE_OF = 63141;          // "The page %s of the textbase
 constexpr uint16_t IDS_ALLOW_TEXTBASES = 63142;  // "%s wants to open the textbase ..."
 constexpr uint16_t IDS_ALLOW_PAGES = 63143;      // "%s wants to open a page on %s: ..."
 constexpr uint16_t IDS_THIS_COMPUTER = 63144;    // "this computer"
+constexpr uint16_t IDS_ALLOW_FILES = 63153;      // "%s wants to read or write the file: ..."
+constexpr uint16_t IDS_ALLOW_MAIL = 63154;       // "%s wants to send records as e-mail to: ..."
 
 // Each act's kept answers, by the textbase's path: 1 allowed, 0 refused.
 // "ScriptPrograms" is where the answers for starting programs have always
@@ -30,6 +32,8 @@ constexpr ActRow kActs[] = {
     {ConsentAct::StartProgram, "ScriptPrograms", IDS_ALLOW_PROGRAMS},
     {ConsentAct::OpenTextbase, "ScriptTextbases", IDS_ALLOW_TEXTBASES},
     {ConsentAct::OpenPage, "ScriptPages", IDS_ALLOW_PAGES},
+    {ConsentAct::UseFile, "ScriptFiles", IDS_ALLOW_FILES},
+    {ConsentAct::SendMail, "ScriptMail", IDS_ALLOW_MAIL},
 };
 
 const ActRow& RowOf(ConsentAct act) {
@@ -120,6 +124,33 @@ bool CConsentGate::InFolder(const std::string& path, const std::string& folder) 
   const std::filesystem::path base(Normal(folder));
   const std::filesystem::path relative = file.lexically_relative(base);
   return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+namespace {
+
+std::string FolderOf(const CConsentAsker& asker) {
+  return std::filesystem::path(asker.textbase).parent_path().string();
+}
+
+}  // namespace
+
+bool CConsentGate::AllowPage(const CConsentAsker& asker, const std::string& page, const std::string& resolved) {
+  if (asker.kind == CConsentAsker::Kind::Textbase) {
+    const QUrl url(QString::fromStdString(resolved));
+    std::string path = resolved;
+    bool address = false;
+    if (url.isLocalFile())
+      path = url.toLocalFile().toStdString();
+    else
+      address = url.scheme().size() > 1;  // an address, not a drive letter
+    if (!address && InFolder(path, FolderOf(asker))) return true;
+  }
+  return Allow(asker, ConsentAct::OpenPage, page);
+}
+
+bool CConsentGate::AllowFile(const CConsentAsker& asker, const std::string& path) {
+  if (asker.kind == CConsentAsker::Kind::Textbase && InFolder(path, FolderOf(asker))) return true;
+  return Allow(asker, ConsentAct::UseFile, path);
 }
 
 CConsentAsker CConsentGate::PageAsker(const QUrl& url, const std::string& folder, const std::string& name) {

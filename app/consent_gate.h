@@ -37,6 +37,8 @@ enum class ConsentAct {
   StartProgram,  // start a program or open a file with the desktop's handler
   OpenTextbase,  // open a textbase other than its own
   OpenPage,      // open a page or address that is not a local file of its own textbase
+  UseFile,       // read or write a file outside its textbase's folder (import, export)
+  SendMail,      // send records as e-mail
 };
 
 class CConsentGate {
@@ -54,6 +56,14 @@ class CConsentGate {
   static CConsentAsker PageAsker(const QUrl& url, const std::string& folder, const std::string& name);
   // Whether `path` (a local file) lies in `folder` or below it.
   static bool InFolder(const std::string& path, const std::string& folder);
+
+  // The acts whose target may be the asker's own: a page that `page`
+  // resolves to (`resolved`, a path or an address) in the folder of the
+  // asker's textbase is opened without a question, any other is asked
+  // for as OpenPage; a file there is read or written without one, any
+  // other asked for as UseFile.
+  static bool AllowPage(const CConsentAsker& asker, const std::string& page, const std::string& resolved);
+  static bool AllowFile(const CConsentAsker& asker, const std::string& path);
 
   // The answers kept in the user's settings file.
   struct Kept {

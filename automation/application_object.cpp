@@ -55,18 +55,6 @@ bool SameTextbase(const CConsentAsker& asker, const std::string& path) {
   return std::filesystem::weakly_canonical(asker.textbase, ignored) == std::filesystem::weakly_canonical(path, ignored);
 }
 
-// Whether the page, as the window would open it (a path or an address), is
-// a local file of the asker's own textbase.
-bool OwnPage(const CConsentAsker& asker, const std::string& page) {
-  if (asker.kind != CConsentAsker::Kind::Textbase) return false;
-  const QString text = QString::fromStdString(page);
-  const QUrl url(text);
-  std::string path = page;
-  if (url.isLocalFile()) path = url.toLocalFile().toStdString();
-  else if (!url.scheme().isEmpty() && url.scheme().size() > 1) return false;  // an address (not a drive letter)
-  return CConsentGate::InFolder(path, std::filesystem::path(asker.textbase).parent_path().string());
-}
-
 }  // namespace
 
 CApplicationObject::CApplicationObject(AskerFn asker, QObject* parent) : QObject(parent), m_asker(std::move(asker)) {}
@@ -212,9 +200,8 @@ QObject* CApplicationObject::appWindow(const QString& page) {
   if (!document || !document->TestState(COND_TEXTBASE_OPEN)) return nullptr;
   const std::string address = page.toStdString();
   const CDBCtx* db = document->GetDBCtx();
-  const CConsentAsker asker = Asker();
-  if (!OwnPage(asker, outResolveAppPage(address, db ? db->TextbaseFolder() : std::string())) &&
-      !CConsentGate::Allow(asker, ConsentAct::OpenPage, address))
+  if (!CConsentGate::AllowPage(Asker(), address,
+                               outResolveAppPage(address, db ? db->TextbaseFolder() : std::string())))
     return nullptr;
   document->OpenAppWindow(KIND_HTML_169, &address, APPWINDOWPARAM{});
   return nullptr;
@@ -233,6 +220,12 @@ void CApplicationObject::doFunction(QObject* function) {
   auto* descriptor = qobject_cast<CFunctionDescriptorObject*>(function);
   CFvarTNGDoc* document = CurrentDocument();
   if (!descriptor || !document || !document->TestState(COND_TEXTBASE_OPEN)) return;
+  // The window opens the function's page: asked for as appWindow's is.
+  const std::string page = descriptor->Action();
+  const CDBCtx* db = document->GetDBCtx();
+  if (!page.empty() &&
+      !CConsentGate::AllowPage(Asker(), page, outResolveAppPage(page, db ? db->TextbaseFolder() : std::string())))
+    return;
   document->OpenFunctionDescriptorWindow(*descriptor);
 }
 

@@ -3,6 +3,7 @@
 #include "automation/command_object.h"
 
 #include "app/application.h"
+#include "app/consent_gate.h"
 #include "app/window_kind_ids.h"
 #include "automation/export_descriptor_object.h"
 #include "automation/import_descriptor_object.h"
@@ -39,6 +40,7 @@ constexpr COMMANDMETHOD kMethods[] = {
 constexpr UINT ID_RESET_SEARCH_MENU = 32973;
 constexpr uint16_t IDS_MAIL_REFUSED = 63348;   // "The server refused the mail to %s"
 constexpr uint16_t IDS_MAIL_NOT_SENT = 63349;  // "No mail was sent: %s"
+constexpr uint16_t IDS_ADDRESSES_IN_FIELD = 63157;  // "the addresses in the field %s"
 constexpr uint16_t ID_WINDOW_CLOSE_COMMAND = 32841;
 constexpr uint16_t kFormPublic = 0x0F01;
 constexpr uint16_t kFormPrivate = 0x0F02;
@@ -118,10 +120,11 @@ CCommandObject::CCommandObject(Owner owner, QObject* parent) : QObject(parent), 
   AfxOleLockApp();
 }
 
-CCommandObject::CCommandObject() : CCommandObject(Owner{}) {}
+CCommandObject::CCommandObject() : CCommandObject(Owner{0, {}, {}, [] { return CConsentAsker::Program(); }}) {}
 
-CCommandObject::CCommandObject(std::function<void()> closeWindow, QObject* parent)
-    : CCommandObject(Owner{0, std::move(closeWindow), {}}, parent) {}
+CCommandObject::CCommandObject(std::function<void()> closeWindow, std::function<CConsentAsker()> asker,
+                               QObject* parent)
+    : CCommandObject(Owner{0, std::move(closeWindow), {}, std::move(asker)}, parent) {}
 
 CCommandObject::~CCommandObject() { AfxOleUnlockApp(); }
 
@@ -146,6 +149,13 @@ void CCommandObject::importDataEx(QObject* descriptor) {
   auto* import = qobject_cast<CImportDescriptorObject*>(descriptor);
   CFvarTNGDoc* document = OpenDocument();
   if (!import || !document || document->TestState(STATE_READ_ONLY)) return;
+  // Every file the run reads or writes, asked for before the first is
+  // touched: a refusal runs nothing.
+  const CImportDescriptor& wanted = import->Descriptor();
+  const CConsentAsker asker = Asker();
+  for (const std::string* file : {&wanted.importFileName, &wanted.xslFileName, &wanted.logFileName})
+    if (!file->empty() && (file != &wanted.logFileName || wanted.logFlag) && !CConsentGate::AllowFile(asker, *file))
+      return;
   CDBCtx& dbctx = *document->GetDBCtx();
   auto desc = std::make_unique<IMPDESC>();
   import->Descriptor().CopyToImpDesc(*desc, dbctx);
@@ -158,6 +168,7 @@ void CCommandObject::exportDataEx(QObject* descriptor) {
   auto* exporter = qobject_cast<CExportDescriptorObject*>(descriptor);
   CFvarTNGDoc* document = OpenDocument();
   if (!exporter || !document) return;
+  if (!CConsentGate::AllowFile(Asker(), exporter->Descriptor().exportFileName)) return;
   CDBCtx& dbctx = *document->GetDBCtx();
   auto run = std::make_unique<EXPDESC>();
   exporter->Descriptor().CopyToExportRun(*run, document, dbctx);
@@ -251,6 +262,19 @@ void CCommandObject::sendMailEx(QObject* descriptor) {
   if (!mail || !document) return;
   CTBRSet* set = document->GetCurrentSet();
   if (!set || !set->getRecSet() || set->getRecSet()->getSetCount() < 1) return;
+  // The records leave the computer, with any file attached: asked for
+  // before anything is read or sent.
+  const CSendMailDescriptor& wanted = mail->Descriptor();
+  const CConsentAsker asker = Asker();
+  std::string to = wanted.emailTo;
+  if (!wanted.EmailAddressField().empty()) {
+    std::string field;
+    wuLoadString(*document->GetDBCtx()->Ctx(), field, IDS_ADDRESSES_IN_FIELD, wanted.EmailAddressField());
+    to += (to.empty() ? "" : ", ") + field;
+  }
+  if (!CConsentGate::Allow(asker, ConsentAct::SendMail, to)) return;
+  for (const std::string& file : wanted.Attachments())
+    if (!CConsentGate::AllowFile(asker, file)) return;
   auto report = std::make_unique<SENDMAILREPORT>();
   report->Bind(*document->GetDBCtx());
   mail->Descriptor().FillSendMailReport(*report);
@@ -273,6 +297,9 @@ void CCommandObject::sendMailEx(QObject* descriptor) {
 void CCommandObject::OpenWebService(int code, const char* action, const char* title, const QString& parameter) {
   CFvarTNGDoc* document = OpenDocument();
   if (!document) return;
+  // The action is the program's own name for the service, never the
+  // caller's: the window reaches no page the caller chose, and the
+  // parameter goes to no address.
   CFunctionDescriptorObject function;
   function.setFunctionCode(code);
   function.setAction(QString::fromLatin1(action));

@@ -23,6 +23,8 @@
 #include <span>
 #include <string>
 
+#include "app/consent_gate.h"
+
 // How a plain method hands its command over.
 enum class ECommandDelivery : uint8_t {
   Send,             // at once: the command has run when the call returns
@@ -128,18 +130,22 @@ class CCommandObject : public QObject {
  public:
   // The owner's side: its window kind (0 none), how to close its window
   // (none: closeWindow posts Window > Close to the main window like the
-  // other commands), and the folder of the menu-screen file a run-time
-  // menu-screen window shows.
+  // other commands), the folder of the menu-screen file a run-time
+  // menu-screen window shows, and who asks the consent gate when a call
+  // reads or writes a file, sends mail or opens a page (none: nobody,
+  // refused).
   struct Owner {
     unsigned kind = 0;
     std::function<void()> closeWindow;
     std::function<std::string()> menuFolder;
+    std::function<CConsentAsker()> asker;
   };
-  // Made by name: no owner.
+  // Made by name, by another program of the user's: no window, and the
+  // program asks.
   CCommandObject();
   explicit CCommandObject(Owner owner, QObject* parent = nullptr);
   // A page's command: closeWindow closes the page's own window.
-  explicit CCommandObject(std::function<void()> closeWindow, QObject* parent = nullptr);
+  CCommandObject(std::function<void()> closeWindow, std::function<CConsentAsker()> asker, QObject* parent = nullptr);
   ~CCommandObject() override;
 
   unsigned WindowKind() const { return m_owner.kind; }
@@ -178,6 +184,7 @@ class CCommandObject : public QObject {
  private:
   void Deliver(uint16_t id, ECommandDelivery delivery);
   void OpenWebService(int code, const char* action, const char* title, const QString& parameter);
+  CConsentAsker Asker() const { return m_owner.asker ? m_owner.asker() : CConsentAsker(); }
 
   Owner m_owner;
 };

@@ -292,15 +292,19 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   QObject* form = m_external->Form();
   QObject* command = m_external->Command();
   QObject* window = m_external->Window();
-  if (name == "Application") {
-    // What the form's script starts or opens is asked for as its textbase's;
-    // the time the user takes to answer is not the script's.
+  // What the form's script starts, opens, reads, writes or sends is asked
+  // for as its textbase's; the time the user takes to answer is not the
+  // script's.
+  const auto asker = [this, &helper] {
     CConsentAsker asker;
     if (const CDBHeader* header = helper.GetHeader()) {
       asker = CConsentAsker::Script(header->folder, header->name);
       asker.whileAsking = [this](bool asking) { HoldWatch(asking); };
     }
-    application = new CApplicationObject([asker] { return asker; });
+    return asker;
+  };
+  if (name == "Application") {
+    application = new CApplicationObject([asked = asker()] { return asked; });
   } else if (name == "Form") {
     form = new CFormObject(&helper, std::function<CBox*()>());
   } else if (name == "Command") {
@@ -309,7 +313,7 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
     command = new CCommandObject(CCommandObject::Owner{helper.WindowKind(), [owner] {
       if (CFormWindowViewHelper* view = owner.Get())
         if (CChildFrame* frame = view->Frame()) frame->PostMessage(WM_CLOSE);
-    }, {}});
+    }, {}, [asked = asker()] { return asked; }});
   } else if (name == "Window") {
     window = new CWindowObject(&helper);
   } else {

@@ -26,14 +26,16 @@ CThesaurusView::CThesaurusView(UINT kind, const char* page)
   // The window object is the view's through window.external, which the view
   // owns: it never outlives the view.
   auto* window = new CWindowObject(static_cast<CHTMLAppView*>(this));
-  // The window closes once the page's call has returned.
-  auto* command = new CCommandObject([this] {
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
-  });
   // The thesaurus pages are the program's own (qrc:); any other page the
   // window is sent to gets no objects.
   m_askers = std::make_shared<CPageAskers>();
   m_askers->of = [](const QUrl& url) { return CConsentGate::PageAsker(url, std::string(), std::string()); };
+  // The window closes once the page's call has returned.
+  auto* command = new CCommandObject(
+      [this] {
+        if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
+      },
+      [askers = m_askers] { return askers->current; });
   m_external->SetObjects(new CApplicationObject([askers = m_askers] { return askers->current; }), new CFormObject([this] { return TargetBox(); }), command, window);
 }
 

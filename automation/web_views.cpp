@@ -78,9 +78,11 @@ void autInstallHostedPages() {
     };
     auto* external = new CExternalObject;
     // The window closes once the page's call has returned.
-    auto* command = new CCommandObject([owner] {
-      if (CFrameWnd* frame = owner->GetParentFrame()) frame->PostMessage(WM_CLOSE);
-    });
+    auto* command = new CCommandObject(
+        [owner] {
+          if (CFrameWnd* frame = owner->GetParentFrame()) frame->PostMessage(WM_CLOSE);
+        },
+        [askers] { return askers->current; });
     external->SetObjects(new CApplicationObject([askers] { return askers->current; }),
                          new CFormObject(std::function<CBox*()>()), command, new CWindowObject(owner));
     auto* page = new CBridgePage(external, askers, browser);

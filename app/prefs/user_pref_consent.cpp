@@ -19,6 +19,8 @@ enum : uint16_t {
   IDS_OPEN_PAGES = 63150,
   IDS_ALLOWED = 63151,
   IDS_REFUSED = 63152,
+  IDS_USE_FILES = 63155,
+  IDS_SEND_MAIL = 63156,
 };
 
 QString Text(uint16_t id) {
@@ -32,6 +34,8 @@ uint16_t ActText(ConsentAct act) {
     case ConsentAct::StartProgram: return IDS_START_PROGRAMS;
     case ConsentAct::OpenTextbase: return IDS_OPEN_TEXTBASES;
     case ConsentAct::OpenPage: return IDS_OPEN_PAGES;
+    case ConsentAct::UseFile: return IDS_USE_FILES;
+    case ConsentAct::SendMail: return IDS_SEND_MAIL;
   }
   return IDS_START_PROGRAMS;
 }

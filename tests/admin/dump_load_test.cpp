@@ -499,10 +499,7 @@ TEST_F(DumpKill, AStoppedOrFailedDumpLeavesTheEarlierDumpByteForByte) {
   EXPECT_TRUE(Asides(target).empty());
 }
 
-// Unserved: a dump whose last rename fails keeps the earlier file, but the
-// user is still told it ended successfully; the close's failure is to reach
-// the message before this case is enabled.
-TEST_F(DumpKill, DISABLED_AFailureAtTheLastMomentLeavesTheEarlierDumpAndIsToldSo) {
+TEST_F(DumpKill, AFailureAtTheLastMomentLeavesTheEarlierDumpAndIsToldSo) {
   AddBooks(0, 2400);
   const std::string target = tb.dir().file("books.dmp");
   Dump("books", target);
@@ -517,8 +514,13 @@ TEST_F(DumpKill, DISABLED_AFailureAtTheLastMomentLeavesTheEarlierDumpAndIsToldSo
   Dump("books", target);
   tSetReplaceHookForTesting({});
   const std::vector<std::string> after = Boxes();
-  for (size_t i = boxesBefore; i < after.size(); ++i)
-    EXPECT_EQ(after[i].find("successfully"), std::string::npos) << after[i];
+  bool toldFailed = false;
+  for (size_t i = boxesBefore; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].find("The Dump Textbase operation successfully dumped"), std::string::npos) << after[i];
+    if (after[i].find(target) != std::string::npos && after[i].find("did not complete successfully") != std::string::npos)
+      toldFailed = true;
+  }
+  EXPECT_TRUE(toldFailed) << "no message names the dump's file as not written";
   EXPECT_EQ(testing_support::readFile(target), earlier);
   EXPECT_TRUE(Asides(target).empty());
 }

@@ -8,6 +8,7 @@
 #include <QJSEngine>
 #include <QThread>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "app/program_settings.h"
 #include "tests/editing/editing_fixture.h"
 #include "tests/support/loopback_http.h"
+#include "tests/support/temp_dir.h"
 #include "tests/forms/window_fixture.h"
 
 namespace {
@@ -689,6 +691,70 @@ TEST_F(FormScriptConsent, AnotherTextbaseAndAnAddressAreAskedForByNameAndNoDoesN
   boxes.answer(IDYES);
   EXPECT_EQ(host->RunProcedure("other"), 8);
   EXPECT_EQ(Boxes().size(), before + 3);
+}
+
+TEST_F(FormScriptConsent, FilesOutsideItsFolderMailAndAFunctionsPageAreAskedForAndNoDoesNothing) {
+  testing_support::TempDir elsewhere;
+  const std::string outside = elsewhere.file("out.txt");
+  const std::string inside = (std::filesystem::path(Header().folder) / "in.txt").string();
+  const auto exportTo = [](const std::string& name, const std::string& file) {
+    return "function " + name + "() { var d = Command.newExportDescriptor(); d.exportFileName = '" + file +
+           "'; d.formatFlag = d.FormatFlagTAGGED; d.exportAllRecs = true; d.RecordCount = 5;"
+           " Command.exportDataEx(d); return d.RecordCount; }\n";
+  };
+  auto host = ConsentHost(
+      exportTo("exportInside", inside) + exportTo("exportOutside", outside) +
+      "function importOutside() { var i = Command.newImportDescriptor(); i.importFileName = '" + inside +
+      "'; i.logFlag = true; i.logFileName = '" + elsewhere.file("import.log") +
+      "'; i.formatFlag = i.FormatFlagTAGGED; i.RecordCount = 5; Command.importDataEx(i); return i.RecordCount; }\n"
+      "function mail() { var m = Command.newSendMailDescriptor(); m.SendCnt = 7; m.SendFailCnt = 2;"
+      " m.emailTo = 'reader@example.org'; Command.sendMailEx(m); return m.SendCnt * 10 + m.SendFailCnt; }\n"
+      "function service() { var f = Application.newFunctionDescriptor(); f.functionCode = 3; f.action = '" +
+      server.url("/service?title=") + "' + Form.Boxes('Title').content; Application.doFunction(f); return 7; }\n");
+  auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(host->AddNamedObject("Command", view->DisplayHelper()), 0);
+  const std::string textbase = "'" + Header().name + "'";
+  const size_t before = Boxes().size();
+
+  // A file of its own folder the script writes without a question.
+  EXPECT_GT(host->RunProcedure("exportInside"), 0);
+  EXPECT_TRUE(std::filesystem::exists(inside));
+  EXPECT_EQ(Boxes().size(), before);
+
+  // One outside is asked for, naming it; No writes nothing, and the kept
+  // refusal covers a read, or a log written, outside as well.
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("exportOutside"), 5);
+  ASSERT_EQ(Boxes().size(), before + 1);
+  EXPECT_NE(Boxes().back().find(outside), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find(textbase), std::string::npos) << Boxes().back();
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_EQ(host->RunProcedure("importOutside"), 5);
+  EXPECT_EQ(Boxes().size(), before + 1);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+
+  // Mail is asked for, naming where it would go; No sends nothing.
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("mail"), 72);
+  ASSERT_EQ(Boxes().size(), before + 2);
+  EXPECT_NE(Boxes().back().find("reader@example.org"), std::string::npos) << Boxes().back();
+  EXPECT_NE(Boxes().back().find(textbase), std::string::npos) << Boxes().back();
+
+  // A function whose page is on the network is asked for as appWindow's
+  // is; No opens no window and sends nothing.
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("service"), 7);
+  ASSERT_EQ(Boxes().size(), before + 3);
+  EXPECT_NE(Boxes().back().find("127.0.0.1:" + std::to_string(server.port())), std::string::npos) << Boxes().back();
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_WEB_SERVICE), nullptr);
+  EXPECT_TRUE(server.requests().empty());
+
+  std::vector<ConsentAct> kept;
+  for (const auto& answer : CConsentGate::KeptAnswers()) kept.push_back(answer.act);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<ConsentAct>{ConsentAct::OpenPage, ConsentAct::UseFile, ConsentAct::SendMail}));
 }
 
 TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
