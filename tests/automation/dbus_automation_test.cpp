@@ -646,38 +646,32 @@ class DBusShellOtherUser : public DBusShell {
 };
 
 TEST_F(DBusShellOtherUser, AnotherUsersCallIsRefused) {
-  // Unserved: gdbus run as another user times out on the test's bus here
-  // instead of being refused; the bus's own policy for that user is to be
-  // looked at before this case runs.
-  GTEST_SKIP() << "another user's gdbus times out on the test bus instead of being refused";
   if (::geteuid() != 0) GTEST_SKIP() << "only root can call as another user";
   Client& client = NewClient();
   const QString application = client.Create("Fvar.Application");
-  const std::string out = env.file("bus/other-user.txt");
-  // The other user writes its answer here: the folders let it through,
-  // and the file is its to write.
-  namespace fs = std::filesystem;
-  std::ofstream(out).flush();
-  fs::permissions(out, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
-  for (fs::path folder = fs::path(out).parent_path(); folder.string().size() > 5 && folder != folder.parent_path();
-       folder = folder.parent_path()) {
-    if (folder.filename().string().rfind("quillon-test-", 0) == 0 || folder.filename() == "bus")
-      fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
-  }
-  const std::string address = bus->address().toStdString();
-  const auto call = [&](const std::string& arguments) {
-    return testing_support::runUnprivileged([&] {
-      const std::string command = "gdbus call --address '" + address + "' --dest " + kAutomationBusName + " " +
-                                  arguments + " >'" + out + "' 2>&1";
-      return WEXITSTATUS(std::system(command.c_str()));
-    });
+  const QString address = bus->address();
+  // gdbus as nobody, while this process goes on serving the bus: a call
+  // that blocked this thread would leave the program mute, and the caller
+  // would time out rather than be refused.
+  QString said;
+  const auto call = [&](const QStringList& arguments) {
+    QProcess gdbus;
+    gdbus.setProcessChannelMode(QProcess::MergedChannels);
+    gdbus.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "gdbus",
+                                                       "call", "--address", address, "--dest",
+                                                       QString::fromLatin1(kAutomationBusName)} +
+                                               arguments);
+    if (!gdbus.waitForStarted(10000)) return -1;
+    if (!Until([&] { return gdbus.state() == QProcess::NotRunning; }, 60000)) return -1;
+    said = QString::fromUtf8(gdbus.readAll());
+    return gdbus.exitCode();
   };
-  EXPECT_NE(call("--object-path /org/trellic/Quillon --method org.trellic.Quillon.Automation.CreateObject "
-                 "Fvar.Application"), 0);
-  EXPECT_NE(testing_support::readFile(out).find("AccessDenied"), std::string::npos) << testing_support::readFile(out);
-  EXPECT_NE(call("--object-path " + application.toStdString() + " --method org.trellic.Quillon.Object.Get "
-                 "applicationVersion"), 0);
-  EXPECT_NE(testing_support::readFile(out).find("AccessDenied"), std::string::npos) << testing_support::readFile(out);
+  EXPECT_NE(call({"--object-path", "/org/trellic/Quillon", "--method",
+                  "org.trellic.Quillon.Automation.CreateObject", "Fvar.Application"}),
+            0);
+  EXPECT_TRUE(said.contains("AccessDenied")) << said.toStdString();
+  EXPECT_NE(call({"--object-path", application, "--method", "org.trellic.Quillon.Object.Get", "applicationVersion"}), 0);
+  EXPECT_TRUE(said.contains("AccessDenied")) << said.toStdString();
   // The user's own calls go on.
   EXPECT_EQ(client.Get(application, "applicationVersion"), QJsonValue("16.00"));
 }

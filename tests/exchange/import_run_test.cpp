@@ -2,7 +2,10 @@
 // the status dialog with its counts and the worker's question, the result
 // messages, the exception file opened, and a conversion error shown
 // before anything is imported; an XML file converted under its own dialog.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,14 +24,37 @@
 
 namespace {
 
+// Pumps until done, or a minute: a deadline for a loaded machine, never a
+// measure of speed.
 bool PumpUntil(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Writes `text` into the named pipe `path` once its reader has opened it
+// (within a minute), and closes it: the reader then reads to its end.
+bool FeedPipe(const std::string& path, const std::string& text) {
+  QElapsedTimer clock;
+  clock.start();
+  int fd = -1;
+  while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+    if (errno != ENXIO || clock.elapsed() > 60000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ::fcntl(fd, F_SETFL, 0);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote <= 0) break;
+    done += static_cast<size_t>(wrote);
+  }
+  ::close(fd);
+  return done == text.size();
+}
 
 // The conversion's dialog as the user sees it: no Stop, and it goes by
 // itself when the conversion ends.
@@ -245,20 +271,27 @@ TEST_F(ImportRun, AnXmlFileIsConvertedUnderItsOwnDialogAndImported) {
   CFvarTNGDoc* doc = Open();
   ASSERT_NE(doc, nullptr);
   const std::string file = tb.folder() + "in.xml";
-  WriteFile(file,
+  const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<trl:Results xmlns:trl=\"urn:quillon:records\"><trl:Recordset setCount=\"2\">\n"
             "<trl:Record setEntry=\"0\"><trl:Title>Eighth</trl:Title></trl:Record>\n"
             "<trl:Record setEntry=\"1\"><trl:Title>Ni\xC3\xB1th</trl:Title></trl:Record>\n"
-            "</trl:Recordset></trl:Results>\n");
+            "</trl:Recordset></trl:Results>\n";
   IMPDESC d;
   d.Init(*doc->GetDBCtx(), 0, 1);
   d.importFile = file;
   d.format = IMPFMT_XML;
-  // A conversion this small may end before its dialog is needed.
-  dialogs.maybe<CConvertXMLStatusDlg>(WaitForConversion);
+  // The file is a pipe that gets its text only once the dialog is up: the
+  // conversion outlasts the half second after which a run shows its dialog,
+  // however fast or busy the machine.
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  dialogs.then<CConvertXMLStatusDlg>([&](CConvertXMLStatusDlg& status) {
+    EXPECT_TRUE(FeedPipe(file, xml));
+    WaitForConversion(status);
+  });
   boxes.answer(IDOK);
   ASSERT_EQ(Run(doc, d), 1);
+  EXPECT_EQ(dialogs.pending(), 0u);
   EXPECT_EQ(d.added.load(), 2u);
   EXPECT_NE(Boxes().back().find("Import of '" + file + "' complete.\n\n2 added, 0 rejected"), std::string::npos)
       << Boxes().back();
