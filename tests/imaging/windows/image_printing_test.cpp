@@ -1,10 +1,10 @@
 // Image printing from the image window to PDF files, read back with
 // pdfinfo (pages) and pdftoppm (what a page shows): the current image
 // fitted, centred and turned as shown, with its annotations; every page of
-// a three-page image and of a PDF; the record's images of the chosen field only; the
-// set's records without images passed over; PrintNoScale on the whole
-// sheet; an unreadable image asked about, named in the summary and given
-// no page; no image path at all.
+// a three-page image and of a PDF; the record's images of the chosen field
+// only; the set's records without images passed over; PrintNoScale on the
+// whole sheet; an unreadable image asked about, named in the summary and
+// given no page; no image path at all.
 #include <gtest/gtest.h>
 
 #include <QImage>
