@@ -224,6 +224,9 @@ void CImageEditViewHelper::OpenAnnotationSet(const std::string& path) {
   imgFreeAnnotationSetRef(m_annotations);
   if (m_image < 0) return;
   if (!path.empty()) m_annotations = imgLoadAnnotationSet(path);
+  // A set from the file lies on the unturned page: it is laid there and
+  // turned as the page is now. A new one is made on the page as shown.
+  const bool fromFile = m_annotations >= 0;
   if (m_annotations < 0) m_annotations = NewAnnotationSet();
   if (m_annotations < 0) return;
   if (m_editable) {
@@ -233,7 +236,13 @@ void CImageEditViewHelper::OpenAnnotationSet(const std::string& path) {
     m_toolboxShown = false;
   }
   ShowToolbox(m_toolboxShown);
-  if (ctx) imgReportAnnotationError(*ctx, imgSetAnnotationPageSize(m_annotations, m_width, m_height), path);
+  const bool sideways = fromFile && (m_rotation == 90 || m_rotation == 270);
+  if (ctx &&
+      imgReportAnnotationError(
+          *ctx, imgSetAnnotationPageSize(m_annotations, sideways ? m_height : m_width, sideways ? m_width : m_height),
+          path))
+    return;
+  if (fromFile && m_rotation != 0) imgRotateAnnotationSet(m_annotations, m_rotation);
   ComputeExtent();
 }
 
@@ -256,6 +265,9 @@ int32_t CImageEditViewHelper::LoadImageListFrom(CFormWindowViewHelper* source) {
   auto* images = dynamic_cast<CImageBaseViewHelper*>(source);
   if (!images) return 0;
   imgCopyImageList(m_list, WindowKind(), images->List(), images->WindowKind());
+  // It shows the page as that window does: turned as it is (the turn is
+  // kept across the image opened next).
+  TakeRotation(images->GetRotation());
   return images->List().current;
 }
 
@@ -804,7 +816,11 @@ int CImageEditViewHelper::SaveAnnotationFile(const std::string& name) {
     if (ctx) fwReportMessage(*ctx, MB_ICONSTOP, IDS_NAME_TOO_LONG, kMaxAnnotationName, name);
     return -1;
   }
+  // The file keeps the set on the unturned page, where the image window
+  // and printing lay it: it is written turned back, and turned again.
+  if (m_rotation != 0) imgRotateAnnotationSet(m_annotations, 360 - m_rotation);
   const int32_t code = imgSaveAnnotationFile(m_annotations, name);
+  if (m_rotation != 0) imgRotateAnnotationSet(m_annotations, m_rotation);
   if (code < 0) {
     if (ctx) imgReportAnnotationError(*ctx, code, name);
     return -1;

@@ -30,6 +30,7 @@ constexpr UINT IDS_DECOMPRESSING = 21038;
 constexpr int kDeskewRange = 20;
 constexpr double kZoomStep = 1.25;
 constexpr double kMaxPixels = 2147483648.0;  // 2^31
+constexpr int kErrorMargin = 8;  // pixels around a load error's text
 
 const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.get() : nullptr; }
 
@@ -100,6 +101,7 @@ void CImageViewHelper::ReloadImageList(int32_t index) {
 }
 
 void CImageViewHelper::CloseImage() {
+  m_loadError.clear();
   imgFreeAnnotationSetRef(m_annotations);
   imgFreeImageRef(m_image);
   if (WindowKind() == KIND_IMAGES)
@@ -135,7 +137,7 @@ int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string&
   m_format = imgGetFileFormat(imagePath);
   CTX* ctx = Ctx();
   int result = 0;
-  if (m_format == IMGFMT_SHELL && ctx && ctx->engineOptions.shellOpenImages) {
+  if (m_format == IMGFMT_PDF && ctx && ctx->engineOptions.shellOpenImages) {
     // A file the window does not show goes to the desktop's program for it.
     if (ShellOpenHook())
       ShellOpenHook()(imagePath);
@@ -151,6 +153,14 @@ int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string&
     if (progress) {
       imgSetProgressCallback(nullptr, nullptr, false);
       main->EndProgress();
+    }
+    if (loaded < 0 && ctx) {
+      // The picture's place tells what went wrong, from before the error
+      // box waits on the user: no picture of another image stays there.
+      m_loadError = imgErrorText(*ctx, loaded, imagePath);
+      ComputeExtent();
+      UpdateImageScrollSizes();
+      Repaint();
     }
     // The status bar is back to its own text before an error box waits on
     // the user: a load that failed is over.
@@ -240,6 +250,17 @@ int CImageViewHelper::PaintBackground(QPainter& painter, const RECT& clip) {
   const QRect paint(clip.left, clip.top, clip.Width(), clip.Height());
   painter.fillRect(paint, QGuiApplication::palette().color(QPalette::Window));
   if (!m_listShown) return 0;
+  if (m_image < 0 && !m_loadError.empty()) {
+    // The error in the picture's place, in the window's visible part.
+    CScrollView* view = View();
+    const QPoint origin = view ? view->GetScrollPosition() : QPoint();
+    const QRect place = QRect(origin, ClientSize()).adjusted(kErrorMargin, kErrorMargin, -kErrorMargin, -kErrorMargin);
+    painter.save();
+    painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+    painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(m_loadError));
+    painter.restore();
+    return 0;
+  }
   return PaintImage(painter, paint);
 }
 
@@ -448,6 +469,13 @@ void CImageViewHelper::Rotate(int angle, bool absolute) {
     m_extentHeight = m_height;
   }
   Repaint();
+}
+
+void CImageViewHelper::TakeRotation(int rotation) {
+  if (rotation == m_rotation || rotation % 90 != 0) return;
+  if (CMainFrame* main = fwGetMainFrame())
+    main->GetMenus().CheckMenuItemAll(ID_IMAGE_ROTATE_0 + static_cast<UINT>(m_rotation / 90), false);
+  m_rotation = (rotation % 360 + 360) % 360;
 }
 
 void CImageViewHelper::Invert() {

@@ -36,6 +36,9 @@ class CImageViewHelper : public CImageBaseViewHelper {
   int ImageWidth() const { return m_width; }
   int ImageHeight() const { return m_height; }
   int FormatCode() const { return m_format; }
+  // The message of the last load's error, shown where the picture would
+  // be until another image is opened; empty for none.
+  const std::string& LoadError() const { return m_loadError; }
   double FitScale() const { return m_fitScale; }
   double Zoom() const { return m_zoom; }
   double Scale() const { return m_fitScale * m_zoom; }
@@ -109,6 +112,9 @@ class CImageViewHelper : public CImageBaseViewHelper {
   int OffsetAtPosition(bool vertical, int position) const;
   void ComputeExtent();
   void Repaint();
+  // The turn the next image opens with (ReopenImage), taken from another
+  // window; the menus' mark of the turn left goes.
+  void TakeRotation(int rotation);
   void Scroll(bool vertical, int code, int position);
 
   int32_t m_image = -9999;
@@ -125,4 +131,5 @@ class CImageViewHelper : public CImageBaseViewHelper {
   bool m_toolboxShown = false;
   int m_format = 0;
   bool m_annotationsModified = false;
+  std::string m_loadError;
 };

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "engine/strings.h"
 #include "imaging/image_services.h"
 
 uint16_t imgErrorMessageId(int32_t code) {
@@ -17,6 +18,17 @@ uint16_t imgErrorMessageId(int32_t code) {
     case IMGERR_DEPTH: return 17166;
     default: return 17153;
   }
+}
+
+std::string imgErrorText(const CTX& ctx, int32_t code, const std::string& path) {
+  std::string text;
+  if (code >= 0) return text;
+  const uint16_t id = imgErrorMessageId(code);
+  if (id == 17153)
+    wuLoadString(ctx, text, id, path, code);
+  else
+    wuLoadString(ctx, text, id, path);
+  return text;
 }
 
 void imgReportError(CTX& ctx, int32_t code, const std::string& path) {

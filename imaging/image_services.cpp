@@ -289,7 +289,11 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
   if (path.empty()) return IMGERR_NOT_FOUND;
   try {
     auto loaded = std::make_shared<LoadedImage>();
-    {
+    if (imgIsPdfFile(path)) {
+      // A PDF page is rendered, not decoded: no reader, nothing kept open.
+      std::lock_guard lock(ImagingMutex());
+      if (const int32_t failed = imgRenderPdfPage(path, page, t_sizeHint, *loaded); failed != 0) return failed;
+    } else {
       std::lock_guard lock(ImagingMutex());
       // A page of a file of several pages reads on from the file kept
       // open; should that fail, the file is read afresh.
@@ -366,6 +370,7 @@ size_t imgLoadedCount() {
 int32_t imgGetPageCount(const std::string& path) {
   const CTrlAppOptions* options = Options();
   if (options && options->MultiplePageImage == 0) return 1;
+  if (imgIsPdfFile(path)) return std::max(1, imgPdfPageCount(path));
   QImageReader reader(QString::fromStdString(path));
   reader.setDecideFormatFromContent(true);
   const int pages = reader.canRead() ? reader.imageCount() : 0;
@@ -375,7 +380,7 @@ int32_t imgGetPageCount(const std::string& path) {
 int imgGetFileFormat(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
-  if (file.peek(5) == "%PDF-") return IMGFMT_SHELL;
+  if (file.peek(5) == "%PDF-") return IMGFMT_PDF;
   const QByteArray format = QImageReader::imageFormat(&file).toLower();
   if (format.isEmpty()) return IMGFMT_UNKNOWN;
   static const std::map<QByteArray, int> kCodes = {

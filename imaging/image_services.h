@@ -1,7 +1,8 @@
 // Image services: the imaging layer that picture boxes and the image
 // windows load, measure, process, fit and draw images through. Images are
 // decoded by Qt's image readers (BMP, PNG, JPEG, GIF; TIFF, with its pages,
-// and WebP through the image-format plugins) and kept in a table of
+// and WebP through the image-format plugins), the pages of PDF files
+// rendered through Poppler, and kept in a table of
 // handles; deskew and despeckle run through Leptonica. Every page load and
 // free, and every look into the table, holds the application's one imaging
 // lock (g_imagingLock); painting never does: it draws the image it took
@@ -39,9 +40,9 @@ enum : int32_t {
   IMGERR_NOT_SELECTED = -25, // printing: the entry's field is not one chosen
 };
 
-// Format codes (imgGetFileFormat): ours. IMGFMT_SHELL is a file the image
-// window does not show itself but hands to the desktop when the engine's
-// shell-open option is set: a PDF file, told by its first bytes.
+// Format codes (imgGetFileFormat): ours. IMGFMT_PDF, a PDF file told by
+// its first bytes, is shown page by page, or handed to the desktop by the
+// image window when the engine's shell-open option is set.
 enum : int {
   IMGFMT_UNKNOWN = 0,
   IMGFMT_BMP = 1,
@@ -51,7 +52,7 @@ enum : int {
   IMGFMT_TIFF = 5,
   IMGFMT_WEBP = 6,
   IMGFMT_OTHER = 7,   // another format a Qt reader knows
-  IMGFMT_SHELL = 59,
+  IMGFMT_PDF = 59,
 };
 
 // What a loaded image is.
@@ -61,7 +62,7 @@ struct IMAGEINFO {
   int32_t dpiX = 0;        // its own resolution; 0 when the file gives none
   int32_t dpiY = 0;
   int32_t depth = 0;       // bits per pixel of the decoded image
-  int32_t pages = 1;       // images in the file (a multi-page TIFF)
+  int32_t pages = 1;       // images in the file (a multi-page TIFF, a PDF's pages)
   bool grayScaling = false;  // scaled down with gray levels (the gray mode when it was loaded)
 };
 
@@ -160,6 +161,10 @@ int imgFitRect(RECT& rect, int32_t width, int32_t height, int mode, double* scal
 
 // The string id of an error code's message; 17153 for a code not listed.
 uint16_t imgErrorMessageId(int32_t code);
+// The message of a negative code with the path, as imgReportError words
+// it (the image windows show it where the picture would be); empty for 0
+// or more.
+std::string imgErrorText(const CTX& ctx, int32_t code, const std::string& path);
 // Reports a negative code with the path (and, for 17153, the code) with
 // the information icon; nothing for 0 or more.
 void imgReportError(CTX& ctx, int32_t code, const std::string& path);

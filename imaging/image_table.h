@@ -24,6 +24,17 @@ std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // follow); false when the handle is not loaded.
 bool ReplaceImage(int32_t handle, QImage image);
 
+// A PDF file (image_pdf.cpp): told by its first bytes; its pages (0 when
+// it cannot be read); one page rendered through Poppler at 150 dots per
+// inch, smaller within `hint` (when valid) and the bound below, its
+// resolution set so that its printed size stays: 0, or IMGERR_NOT_FOUND,
+// IMGERR_CORRUPT (damaged, or no such page), IMGERR_UNSUPPORTED (a
+// password is needed) or IMGERR_MEMORY. The page count goes into the
+// image's information.
+bool imgIsPdfFile(const std::string& path);
+int32_t imgPdfPageCount(const std::string& path);
+int32_t imgRenderPdfPage(const std::string& path, int32_t page, QSize hint, LoadedImage& loaded);
+
 // A page whose decoded form would pass the readers' allocation limit
 // (QImageReader::allocationLimit, 128 MB unless changed) is read at a
 // smaller size: at most this many bytes at four a pixel (4096 x 4096,

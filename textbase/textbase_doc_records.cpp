@@ -326,10 +326,10 @@ void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recn
   if (!source || recno <= 0 || TestState(COND_SYNCHRONISING)) return;
   if (!options || !options->SynchWin) {
     // Without Synchronize Windows the record windows keep their records,
-    // but the image and thumbnail windows show the images of the record
-    // the user is on, whichever record window that is.
-    const UINT from = source->WindowKind();
-    if (from != KIND_DISPLAY && from != KIND_REPORT && from != KIND_EDIT) return;
+    // and the image and thumbnail windows follow the report's current
+    // record only: a display or edit window moved behind them (by a
+    // query, a removal, a script) leaves them where the report is.
+    if (source->WindowKind() != KIND_REPORT) return;
     SetState(COND_SYNCHRONISING, true);
     for (UINT kind : {KIND_IMAGES, KIND_THUMBNAILS}) {
       CPersistentViewHelper* helper = HelperOf(FindViewOfKind(kind));

@@ -3,6 +3,10 @@
 
 #include <leptonica/allheaders.h>
 
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
 namespace imgtest {
 
 const char* const kPicsDefinition =
@@ -28,6 +32,23 @@ bool WriteTiffPages(const std::string& path, int pages, int width, int height, b
     if (failed) return false;
   }
   return true;
+}
+
+bool WritePdfPages(const std::string& path, const std::vector<QColor>& colours, QSizeF inches) {
+  QPdfWriter writer(QString::fromStdString(path));
+  writer.setResolution(72);
+  writer.setPageSize(QPageSize(inches, QPageSize::Inch));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    if (i > 0 && !writer.newPage()) return false;
+    const QRect page(0, 0, writer.width(), writer.height());
+    painter.fillRect(page, colours[i]);
+    // A white band across the top: the page's upright.
+    painter.fillRect(QRect(0, 0, page.width(), page.height() / 8), Qt::white);
+  }
+  return painter.end();
 }
 
 bool WritePng(const std::string& path, const QImage& image) { return image.save(QString::fromStdString(path), "PNG"); }

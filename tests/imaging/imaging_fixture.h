@@ -1,9 +1,11 @@
 // Test support for the imaging suites: image files written for the tests,
-// multi-page TIFF files written page by page with Leptonica.
+// multi-page TIFF files written page by page with Leptonica, PDF files
+// with Qt's PDF writer.
 #pragma once
 
 #include <QColor>
 #include <QImage>
+#include <QSizeF>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ extern const char* const kMakersDefinition;
 // 40 * i (so the pages tell themselves apart), compressed unless `raw` (then
 // each page takes its whole size in the file); false when it cannot be written.
 bool WriteTiffPages(const std::string& path, int pages, int width, int height, bool raw = false);
+// A PDF file of one page per colour, each `inches` in size, filled with
+// its colour under a white band across its top eighth (Qt's PDF writer);
+// false when it cannot be written.
+bool WritePdfPages(const std::string& path, const std::vector<QColor>& colours, QSizeF inches = QSizeF(2, 3));
 // A PNG file of the image; false when it cannot be written.
 bool WritePng(const std::string& path, const QImage& image);
 // A width x height image filled with the colour.

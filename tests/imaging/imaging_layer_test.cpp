@@ -1,6 +1,7 @@
 // The imaging layer on files the tests write: fitting by mode, files that
 // cannot be had giving their codes and messages, pages of a TIFF file
-// counted and loaded one at a time, turning and inverting by pixels, a
+// counted and loaded one at a time, the pages of a PDF file rendered
+// one at a time, turning and inverting by pixels, a
 // skewed page found and straightened, specks removed while marks stay, a
 // load counted as its file is read, a large scan read scaled.
 #include <gtest/gtest.h>
@@ -159,8 +160,59 @@ TEST_F(ImagingLayer, TheLayersOfATiffFileAreCountedAndLoadedOneByOne) {
   ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
   pdf.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
   pdf.close();
-  EXPECT_EQ(imgGetFileFormat(File("paper.tif")), IMGFMT_SHELL);
+  EXPECT_EQ(imgGetFileFormat(File("paper.tif")), IMGFMT_PDF);
   EXPECT_EQ(imgGetFileFormat(File("missing.tif")), IMGERR_NOT_FOUND);
+}
+
+TEST_F(ImagingLayer, ThePagesOfAPdfFileAreRenderedOneByOne) {
+  const std::string pdf = File("paper.pdf");
+  const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+  ASSERT_TRUE(imgtest::WritePdfPages(pdf, colours));  // 2 x 3 inches a page
+  app.appOptions->MultiplePageImage = 1;
+  EXPECT_EQ(imgGetFileFormat(pdf), IMGFMT_PDF);
+  EXPECT_EQ(imgGetPageCount(pdf), 3);
+  for (int page : {2, 0, 1}) {
+    const int32_t handle = imgLoadImagePage(app, pdf, page, 3);
+    ASSERT_GE(handle, 0) << page;
+    IMAGEINFO info;
+    ASSERT_TRUE(imgGetImageInfo(handle, info));
+    EXPECT_EQ(QSize(info.width, info.height), QSize(300, 450)) << "150 dots per inch";
+    EXPECT_EQ(info.dpiX, 150);
+    EXPECT_EQ(info.pages, 3);
+    const QImage pixels = Pixels(handle);
+    EXPECT_EQ(pixels.pixelColor(150, 20), QColor(Qt::white)) << "the band at the top of page " << page;
+    EXPECT_EQ(pixels.pixelColor(150, 300), colours[page]) << "page " << page;
+    imgFreeImage(handle);
+  }
+  // The thumbnails' size hint: a smaller picture whose printed size stays.
+  imgSetDecodeSizeHint(60, 60);
+  const int32_t small = imgLoadImagePage(app, pdf, 1, 3);
+  imgSetDecodeSizeHint(0, 0);
+  ASSERT_GE(small, 0);
+  IMAGEINFO info;
+  ASSERT_TRUE(imgGetImageInfo(small, info));
+  EXPECT_NEAR(info.width, 40, 1);
+  EXPECT_NEAR(info.height, 60, 1);
+  EXPECT_EQ(info.dpiX, 20);
+  EXPECT_EQ(Pixels(small).pixelColor(info.width / 2, info.height * 2 / 3), QColor(Qt::green));
+  imgFreeImage(small);
+  // A picture box takes the first page.
+  const int32_t first = imgLoadImageFile(app, pdf);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Pixels(first).pixelColor(150, 300), QColor(Qt::red));
+  imgFreeImage(first);
+
+  // No such page, a file that only begins as a PDF does, and none at all.
+  EXPECT_EQ(imgLoadImagePage(app, pdf, 3, 3), IMGERR_CORRUPT);
+  QFile damaged(QString::fromStdString(File("damaged.pdf")));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  damaged.close();
+  EXPECT_EQ(imgGetPageCount(File("damaged.pdf")), 1);
+  EXPECT_EQ(imgLoadImagePage(app, File("damaged.pdf"), 0, 1), IMGERR_CORRUPT);
+  EXPECT_EQ(imgLoadImagePage(app, File("missing.pdf"), 0, 1), IMGERR_NOT_FOUND);
+  app.appOptions->MultiplePageImage = 0;
+  EXPECT_EQ(imgGetPageCount(pdf), 1);
 }
 
 TEST_F(ImagingLayer, TurningAndInvertingMovePixels) {

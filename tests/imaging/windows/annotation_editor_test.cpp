@@ -4,7 +4,8 @@
 // polygons closing near their start; text typed in place; the tool
 // defaults in the settings file; read-only files and folders; the first
 // save's proposed name, the image-annotation table, AnnotationPath and the
-// image window's overlay; an empty set; long names; leaving with changes.
+// image window's overlay; an empty set; long names; leaving with changes; a
+// turned page shown turned and its set saved unturned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -770,6 +771,68 @@ TEST_F(AnnotationSave, NextWithChangesAsksAndCancelStays) {
   EXPECT_FALSE(std::filesystem::exists(File("red.ann")));
 }
 
+
+// The image window turned a quarter, then Annotate Current Image: the
+// editor shows the page as the window does, its set turned on it; what is
+// drawn there is saved on the unturned page, where the image window and
+// printing lay the file's set.
+TEST_F(AnnotationSave, TheEditorShowsATurnedPageTurnedAndSavesItsSetUnturned) {
+  {
+    // red.png (40 x 20) with a mark at its left end, linked.
+    const int32_t set = imgNewAnnotationSet(40, 20);
+    ASSERT_EQ(imgAddAnnotation(set, ANN_FILLED_RECTANGLE, RECT{1, 1, 8, 19}), 0);
+    ASSERT_EQ(imgSaveAnnotationFile(set, File("red.ann")), 0);
+    imgFreeAnnotationSet(set);
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    ASSERT_EQ(pics.engPrimaryDBh()->Database().IATableAdd("red.png", "red.ann"), ST_OK);
+  }
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  ShowDisplay();
+  Press(32812);
+  ASSERT_NE(Images(), nullptr);
+  Press(32877);  // Rotate 90
+  ASSERT_EQ(Images()->ImageHelper().ImageWidth(), 20);
+  Press(32874);
+  auto* view = dynamic_cast<CImageEditView*>(doc->FindViewOfKind(KIND_IMAGE_ANNOTATION));
+  ASSERT_NE(view, nullptr);
+  editor = &view->EditHelper();
+  content = view->GetContentWidget();
+  EXPECT_EQ(editor->GetRotation(), 90);
+  EXPECT_EQ(editor->ImageWidth(), 20);
+  EXPECT_EQ(editor->ImageHeight(), 40);
+  std::vector<ANNOTATION> shown = Current();
+  ASSERT_EQ(shown.size(), 1u);
+  const auto rect = [](const ANNOTATION& a) {
+    return std::vector<int32_t>{a.rect.left, a.rect.top, a.rect.right, a.rect.bottom};
+  };
+  EXPECT_EQ(rect(shown[0]), (std::vector<int32_t>{1, 1, 19, 8})) << "the mark at the turned page's top";
+
+  // A mark drawn at the turned page's foot lies at the page's right end.
+  Rectangle(2, 30, 18, 38);
+  Press(32892);
+  EXPECT_FALSE(editor->Modified());
+  const std::vector<ANNOTATION> saved = Read(File("red.ann"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(rect(saved[0]), (std::vector<int32_t>{1, 1, 8, 19})) << "the first mark as it was";
+  const std::vector<int32_t> drawn = rect(saved[1]);
+  const std::vector<int32_t> expected = {30, 2, 38, 18};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(drawn[i], expected[i], 1) << testing::PrintToString(drawn);
+  int width = 0;
+  int height = 0;
+  const int32_t reread = imgOpenAnnotationFile(File("red.ann"));
+  ASSERT_TRUE(imgGetAnnotationPageSize(reread, width, height));
+  imgFreeAnnotationSet(reread);
+  EXPECT_EQ(width, 40) << "the unturned page";
+  EXPECT_EQ(height, 20);
+  // The editor goes on showing the page turned.
+  EXPECT_EQ(editor->GetRotation(), 90);
+  ASSERT_EQ(Current().size(), 2u);
+  const std::vector<int32_t> kept = rect(Current()[1]);
+  const std::vector<int32_t> asDrawn = {2, 30, 18, 38};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(kept[i], asDrawn[i], 1) << testing::PrintToString(kept);
+}
 
 TEST_F(AnnotationSave, OnceLinkedASaveWritesTheFileWithoutAsking) {
   ASSERT_NE(OpenEditor(), nullptr);

@@ -1,10 +1,10 @@
 // Image printing from the image window to PDF files, read back with
 // pdfinfo (pages) and pdftoppm (what a page shows): the current image
 // fitted, centred and turned as shown, with its annotations; every page of
-// a three-page image; the record's images of the chosen field only; the
-// set's records without images passed over; PrintNoScale on the whole
-// sheet; an unreadable image asked about, named in the summary and given
-// no page; no image path at all.
+// a three-page image and of a PDF; the record's images of the chosen field
+// only; the set's records without images passed over; PrintNoScale on the
+// whole sheet; an unreadable image asked about, named in the summary and
+// given no page; no image path at all.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -145,6 +145,35 @@ TEST_F(ImagePrinting, EveryPageOfAThreePageImageIsAPage) {
   Print();
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 3 images."});
   EXPECT_EQ(PageCount(), 3);
+}
+
+TEST_F(ImagePrinting, EveryPageOfAPdfIsAPageAsItIsShown) {
+  const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+  ASSERT_TRUE(WritePdfPages(File("paper.pdf"), colours));  // 2 x 3 inches, a white band at the top
+  {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    testing_support::TextbaseFixture::Write(pics, {{"Scan", "paper.pdf"}}, 2);
+  }
+  CImageViewHelper* images = Window(2);
+  ASSERT_NE(images, nullptr);
+  ASSERT_EQ(images->List().Count(), 3);
+  Answer(2, {0});
+  boxes.answer(IDOK);
+  Print();
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Successfully printed 3 images."});
+  ASSERT_EQ(PageCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const QImage page = Page(i + 1);
+    ASSERT_FALSE(page.isNull()) << i;
+    const QRect marked = Marked(page);
+    EXPECT_GT(marked.height(), marked.width()) << "upright, below its band: page " << i;
+    EXPECT_GT(marked.height(), page.height() * 6 / 10) << "fitted to the sheet: page " << i;
+    const QColor middle = page.pixelColor(marked.center());
+    EXPECT_EQ(middle.red() > 200, colours[i] == Qt::red) << i;
+    EXPECT_EQ(middle.green() > 200, colours[i] == Qt::green) << i;
+    EXPECT_EQ(middle.blue() > 200, colours[i] == Qt::blue) << i;
+  }
 }
 
 TEST_F(ImagePrinting, TheRecordsImagesOfTheChosenFieldOnly) {

@@ -4,15 +4,19 @@
 // zoom limits and scroll codes; the scroll box in proportion beyond the
 // widget limit; the window following a move of the display window;
 // annotations beyond the image in the white margin; Remove All
-// Annotations; a PDF handed to the desktop; the load progress in the
-// main frame's bar; following the report's record; annotations turned
+// Annotations; a PDF handed to the desktop, or shown, paged and given
+// thumbnails page by page; a load error shown where the picture was; the
+// load progress in the main frame's bar; following the report's record,
+// and only the report's without synchronised windows; annotations turned
 // with the page; Print Preview's beep; a truncated picture told damaged
 // by name once its load has left the status bar.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 #include <initializer_list>
 #include <QProgressBar>
@@ -32,6 +36,7 @@
 #include "imaging/annotations.h"
 #include "imaging/image_services.h"
 #include "image_windows/jump_to_page_dlg.h"
+#include "image_windows/thumbnail_view.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/message_box_watch.h"
@@ -78,6 +83,31 @@ class ImageWindow : public ImageWindowTest {
   }
   // Opens the image window and a report and moves the report's record.
   void FollowTheReport(bool synchronised);
+  // Record `recno` given the Scan entries.
+  void GiveScan(int32_t recno, const std::string& scan) {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    testing_support::TextbaseFixture::Write(pics, {{"Scan", scan}}, recno);
+  }
+  // The image window opened from the display window on record 3.
+  CImageViewHelper* OpenOnBare() {
+    OpenPictures();
+    if (!doc) return nullptr;
+    ShowDisplay();
+    CFormWindowViewHelper* display = doc->FormHelperOfKind(KIND_DISPLAY);
+    if (display->MoveAndLoad(MOVE_LAST) != 0 || display->MoveAndLoad(MOVE_PREVIOUS) != 0) return nullptr;
+    Press(32812);
+    CImageView* view = Images();
+    return view ? &view->ImageHelper() : nullptr;
+  }
+  // How many pixels of the colour the window's content shows.
+  int Shown(const QColor& colour) {
+    const QImage frame = Images()->GetContentWidget()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x) count += frame.pixelColor(x, y) == colour;
+    return count;
+  }
 };
 
 TEST_F(ImageWindow, ShowRecordImagesFromTheDisplayWindowPagesThroughTheRecord) {
@@ -371,8 +401,81 @@ TEST_F(ImageWindow, APdfGoesToTheDesktopWhenTheEngineSaysSo) {
   ASSERT_NE(Images(), nullptr);
   EXPECT_EQ(opened, std::vector<std::string>{File("paper.pdf")});
   EXPECT_EQ(Images()->ImageHelper().ImageHandle(), kNoImage);
-  EXPECT_EQ(Images()->ImageHelper().FormatCode(), IMGFMT_SHELL);
+  EXPECT_EQ(Images()->ImageHelper().FormatCode(), IMGFMT_PDF);
   EXPECT_TRUE(NewBoxes().empty()) << "no error";
+}
+
+TEST_F(ImageWindow, APdfsPagesAreShownPagedAndThumbnailedAsAnImagesPages) {
+  const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+  ASSERT_TRUE(WritePdfPages(File("paper.pdf"), colours));  // 2 x 3 inches a page
+  ASSERT_NO_FATAL_FAILURE(GiveScan(3, "paper.pdf"));
+  CImageViewHelper* images = OpenOnBare();
+  ASSERT_NE(images, nullptr);
+  EXPECT_TRUE(NewBoxes().empty()) << "no error";
+  EXPECT_EQ(images->FormatCode(), IMGFMT_PDF);
+  ASSERT_EQ(images->List().Count(), 3) << "a page a list entry";
+  ASSERT_GE(images->ImageHandle(), 0);
+  EXPECT_EQ(images->ImageWidth(), 300) << "150 dots per inch";
+  EXPECT_EQ(images->ImageHeight(), 450);
+  EXPECT_NE(ImageTitle().find("Image 1 of 3"), std::string::npos) << ImageTitle();
+  EXPECT_EQ(Middle(*images), QColor(Qt::red));
+  EXPECT_GT(Shown(Qt::red), 0) << "on the window";
+  Press(32867);
+  EXPECT_NE(ImageTitle().find("Image 2 of 3"), std::string::npos) << ImageTitle();
+  EXPECT_EQ(Middle(*images), QColor(Qt::green));
+  Press(32867);
+  EXPECT_EQ(Middle(*images), QColor(Qt::blue));
+  EXPECT_EQ(Shown(Qt::red), 0);
+  EXPECT_GT(Shown(Qt::blue), 0);
+
+  // The thumbnails: a page a cell.
+  doc->ActivateWindowOfKind(KIND_IMAGES);
+  Pump();
+  Press(32884);
+  auto* thumbs = dynamic_cast<CThumbnailView*>(doc->FindViewOfKind(KIND_THUMBNAILS));
+  ASSERT_NE(thumbs, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    const int32_t cell = thumbs->ThumbHelper().CellImage(i);
+    ASSERT_GE(cell, 0) << i;
+    QImage shown(4, 4, QImage::Format_RGB32);
+    QPainter painter(&shown);
+    imgDrawImage(painter, cell, QRect(0, 0, 4, 4));
+    painter.end();
+    EXPECT_EQ(shown.pixelColor(2, 3), colours[i]) << "cell " << i;
+  }
+}
+
+// The image window on red.png, then moved with the display window to a
+// record whose image cannot be loaded: the error is shown where the
+// picture was, from the moment the user is told, until an image opens.
+TEST_F(ImageWindow, ALoadErrorTakesThePlaceOfThePicture) {
+  ASSERT_NO_FATAL_FAILURE(GiveScan(2, "gone.png"));
+  CImageViewHelper* images = OpenFromDisplay();
+  ASSERT_NE(images, nullptr);
+  ASSERT_GT(Shown(Qt::red), 0);
+  const QColor background = QGuiApplication::palette().color(QPalette::Window);
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  int redWhileTold = -1;
+  platform::WatchMessageBoxes([&](const platform::MessageBoxResponder::Box&) { redWhileTold = Shown(Qt::red); });
+  boxes.answer(IDOK);
+  Press(59654);  // record 2: gone.png
+  platform::WatchMessageBoxes({});
+  ASSERT_EQ(images->GetRecno(), 2);
+  const std::vector<std::string> told = NewBoxes();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("gone.png"), std::string::npos) << told[0];
+  EXPECT_EQ(images->ImageHandle(), kNoImage);
+  EXPECT_EQ(images->LoadError(), told[0]) << "the message the box gave";
+  EXPECT_EQ(redWhileTold, 0) << "no picture of the record before while the user is told";
+  EXPECT_EQ(Shown(Qt::red), 0);
+  // The text is drawn: the window holds more than its background.
+  const QImage frame = Images()->GetContentWidget()->grab().toImage();
+  EXPECT_LT(Shown(background), frame.width() * frame.height());
+  Press(59655);  // back to record 1 and red.png
+  EXPECT_EQ(images->GetRecno(), 1);
+  EXPECT_EQ(images->LoadError(), "");
+  EXPECT_GT(Shown(Qt::red), 0);
 }
 
 TEST_F(ImageWindow, ATruncatedPictureIsToldDamagedByNameOnceTheStatusBarIsItsOwnAgain) {
@@ -451,6 +554,56 @@ void ImageWindow::FollowTheReport(bool synchronised) {
   EXPECT_EQ(images->GetRecno(), 2);
   // The display window follows only when the windows are synchronised.
   EXPECT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), synchronised ? 2 : 1);
+}
+
+// Without Synchronize Windows the image window shows the report's current
+// record: the display and edit windows moved, by the user or behind the
+// windows (as a query or a script moves them), leave it where it is.
+TEST_F(ImageWindow, WithoutSynchronisingOnlyTheReportMovesTheImageWindow) {
+  Options().SynchWin = 0;
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  ShowDisplay();
+  SaveCurrentForm(outtest::FieldsForm({{1, "Title"}}), CUR_REPORT);
+  CReportView* report = OpenReport();
+  ASSERT_NE(report, nullptr);
+  FormatAll(report->ReportHelper());
+  ASSERT_EQ(report->ReportHelper().GoToRecord(MOVE_NEXT, false), 0);
+  doc->ActivateWindowOfKind(KIND_REPORT);
+  Pump();
+  Press(32812);
+  ASSERT_NE(Images(), nullptr);
+  CImageViewHelper& images = Images()->ImageHelper();
+  ASSERT_EQ(images.GetRecno(), 2);
+  const auto stays = [&](const char* after) {
+    EXPECT_EQ(images.GetRecno(), 2) << after;
+    EXPECT_EQ(images.List().Count(), 3) << after;
+    EXPECT_EQ(images.ImageHeight(), 60) << after << ": a page of three.tif";
+  };
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  Press(ID_LAST_RECORD);
+  ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), 4);
+  stays("the display window's Last Record");
+  doc->MoveDisplayWindow(MOVE_FIRST);
+  Pump();
+  stays("the display window moved by the document");
+  doc->ActivateWindowOfKind(KIND_DISPLAY);
+  Pump();
+  ASSERT_EQ(doc->EditRecord(MOVE_AT), 0);
+  Pump();
+  stays("the edit window opened on the display window's record");
+  ASSERT_EQ(doc->EditRecord(MOVE_LAST), 0);
+  Pump();
+  stays("the edit window's Last Record");
+  doc->CloseWindowOfKind(KIND_EDIT);
+  Pump();
+  EXPECT_EQ(report->ReportHelper().GetRecno(), 2) << "the report stayed";
+  // The report moves it.
+  ASSERT_EQ(report->ReportHelper().GoToRecord(MOVE_LAST, false), 0);
+  Pump();
+  EXPECT_EQ(images.GetRecno(), 4);
+  EXPECT_EQ(images.List().Count(), 2);
 }
 
 TEST_F(ImageWindow, AnnotationsTurnWithThePage) {
