@@ -12,7 +12,10 @@
 // synchronous NORMAL, temp_store MEMORY, a 32 MB cache, a 16,384-page
 // log for the load (the engine's bulk settings) and the usual log size
 // for the searches. Each load reports the most memory it held over what
-// the process held when it started ("peak_over_start_MB"). The records are generated before either
+// the process held when it started ("peak_over_start_MB"), and the
+// processor time of each side beside its wall clock ("cpu_ratio"): on a
+// machine shared with other work the wall clock's ratio swings with the
+// load average. The records are generated before either
 // side's timer starts. The loads take both sides turn about in rounds
 // (QUILLON_BENCH_LOAD_ROUNDS, 3 unless set), a fresh database each, and
 // the searches and the sort in one loop; each compares the medians
@@ -257,14 +260,16 @@ void BM_Load(benchmark::State& state) {
   const auto count = static_cast<size_t>(state.range(0));
   const auto shape = static_cast<bench::Shape>(state.range(1));
   bench::records(count, shape);  // generated outside the timed work
-  std::vector<double> directTook, engineTook;
+  std::vector<double> directTook, engineTook, directCpu, engineCpu;
   double directPeak = 0, enginePeak = 0, fileMb = 0, directFileMb = 0, termMb = 0;
   const auto loadDirect = [&] {
     DirectSide side;
     const PeakOverStart memory;
     const auto start = Clock::now();
+    const double cpu = bench::cpuSeconds();
     const bool loaded = side.Load(count, shape);
     directTook.push_back(secondsSince(start));
+    directCpu.push_back(bench::cpuSeconds() - cpu);
     directPeak = std::max(directPeak, memory.Megabytes());
     directFileMb = megabytes(side.Path());
     return loaded && bench::countIn(side.Path(), "SELECT count(*) FROM records") == static_cast<int64_t>(count);
@@ -273,8 +278,10 @@ void BM_Load(benchmark::State& state) {
     EngineSide side;
     const PeakOverStart memory;
     const auto start = Clock::now();
+    const double cpu = bench::cpuSeconds();
     const bool loaded = side.Load(count, shape);
     engineTook.push_back(secondsSince(start));
+    engineCpu.push_back(bench::cpuSeconds() - cpu);
     enginePeak = std::max(enginePeak, memory.Megabytes());
     if (!loaded) return false;
     side.Header().Database().TotRecs();
@@ -299,6 +306,9 @@ void BM_Load(benchmark::State& state) {
   state.counters["direct_ms"] = d * 1000;
   state.counters["engine_ms"] = e * 1000;
   state.counters["ratio"] = e / d;
+  state.counters["direct_cpu_ms"] = median(directCpu) * 1000;
+  state.counters["engine_cpu_ms"] = median(engineCpu) * 1000;
+  state.counters["cpu_ratio"] = median(engineCpu) / median(directCpu);
   state.counters["rounds"] = static_cast<double>(engineTook.size());
   state.counters["records_per_s"] = static_cast<double>(count) / e;
   state.counters["peak_over_start_MB"] = enginePeak;

@@ -3,6 +3,7 @@
 #include "engine/src/index/indexer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/header.h"
 #include "engine/records.h"
@@ -317,7 +318,7 @@ bool Indexer::ListWords(store::Db& db, const FiledText& added) {
   // (it can only have done so between our transactions).
   if (newTransaction_) {
     const int64_t version = db.DataVersion();
-    if (version != dataVersion_) known_.clear();
+    if (version != dataVersion_) known_.Clear();
     dataVersion_ = version;
     newTransaction_ = false;
   }
@@ -327,9 +328,9 @@ bool Indexer::ListWords(store::Db& db, const FiledText& added) {
     if (e.replayed >= 0) continue;
     for (uint32_t k = e.first; k < e.end; ++k) {
       const std::string_view token = added.TokenOf(added.tokens[k]);
-      if (known_.find(token) != known_.end() || !splitToken(token, fno, word)) continue;
+      if (known_.Contains(token) || !splitToken(token, fno, word)) continue;
       if (!store::wordListAdd(db, fno, word, indexCollationKey(word, true, false))) return false;
-      known_.emplace(token);
+      known_.Insert(token);
     }
   }
   return true;
@@ -357,7 +358,7 @@ bool Indexer::UnlistUnused(store::Db& db, const std::string& token) {
   if (!store::wordMatchAny(db, *store::wordPhrase(fno, std::string(word), false), used)) return false;
   if (used) return true;
   if (!store::wordListRemove(db, fno, word)) return false;
-  known_.erase(token);
+  known_.Erase(token);
   return true;
 }
 

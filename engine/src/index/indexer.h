@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/src/index/term_keys.h"
+#include "engine/src/index/token_set.h"
 #include "engine/src/index/words.h"
 #include "engine/src/index_hook.h"
 #include "engine/src/store/db.h"
@@ -109,7 +109,7 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   // Forgets which words word_list is known to hold (after a rollback or a
   // change by another connection).
   void ForgetWords() {
-    known_.clear();
+    known_.Clear();
     removed_.clear();
     newTransaction_ = true;
   }
@@ -154,12 +154,7 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   std::vector<std::unique_ptr<FieldKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
-  // Looked up by string_view as well.
-  struct TokenHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, TokenHash, std::equal_to<>> known_;  // word tokens word_list holds
+  TokenSet known_;  // word tokens word_list holds
   FiledText filed_;                              // what the tokenizer files from the row being written
   // What the tokenizer filed from each record's text removed, until its
   // next text is written; the last removed is the next row's replay.

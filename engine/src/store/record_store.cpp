@@ -194,7 +194,7 @@ bool SqliteRecordTable::addValues(Db& dbAny, int32_t recno,
     Query q(db, texts[n].c_str());
     for (size_t k = 0; k < n; ++k) {
       const int i = static_cast<int>(3 * k);
-      q.Bind(i + 1, recno).Bind(i + 2, values[at + k].first).Bind(i + 3, values[at + k].second);
+      q.Bind(i + 1, recno).Bind(i + 2, values[at + k].first).BindKept(i + 3, values[at + k].second);
     }
     if (!q.Run()) return false;
   }
