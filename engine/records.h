@@ -256,13 +256,6 @@ class CFVDatabase {
   STATUS LockRecord(int32_t recno);
   STATUS UnlockRecord(int32_t recno);
   bool IsLockedRecord(int32_t recno);
-  // Who holds a record's lock when another session does, for the message
-  // that refuses the record: the holder's user (21492 "someone else" when
-  // its session has no name), its machine, and since when it holds it
-  // (by the holder's clock, in the context's locale; empty for a lock
-  // taken by an engine that did not keep the time). False when no other
-  // session holds the lock, or the store cannot say.
-  bool GetRecordLockHolder(int32_t recno, std::string& user, std::string& machine, std::string& since);
   STATUS RefreshLockedRecord(int32_t recno);
   // -1 with the error pending when the locks cannot be counted.
   int32_t LockedRecordCount();

@@ -9,6 +9,7 @@
 
 #include "engine/ctx.h"
 #include "engine/header.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/server.h"
 #include "engine/strings.h"
@@ -65,8 +66,9 @@ bool CFVDatabase::IsLockedRecord(int32_t recno) {
   return st.db && store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone) && byAnyone;
 }
 
-bool CFVDatabase::GetRecordLockHolder(int32_t recno, std::string& user, std::string& machine, std::string& since) {
-  DatabaseState& st = *state_;
+bool dbRecordLockHolder(CFVDatabase& database, int32_t recno, std::string& user, std::string& machine,
+                        std::string& since) {
+  DatabaseState& st = database.State();
   user.clear();
   machine.clear();
   since.clear();

@@ -21,6 +21,7 @@
 
 #include "engine/header.h"
 #include "engine/objects.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
 #include "engine/src/intl_locale.h"
@@ -280,27 +281,27 @@ TEST(Sessions, ARecordHeldIsNamedWithItsHoldersUserMachineAndTime) {
     CDBCtx holder;
     ASSERT_EQ(tb.Open(holder, 0, "books", {}, user.get()), ST_OK);
     std::string who, machine, since;
-    EXPECT_FALSE(data(asking).GetRecordLockHolder(r, who, machine, since)) << "nobody holds it yet";
+    EXPECT_FALSE(dbRecordLockHolder(data(asking), r, who, machine, since)) << "nobody holds it yet";
     const int64_t before = engine::store::nowMs() / 1000;
     ASSERT_EQ(data(holder).LockRecord(r), ST_OK);
     const int64_t after = engine::store::nowMs() / 1000;
-    ASSERT_TRUE(data(asking).GetRecordLockHolder(r, who, machine, since));
+    ASSERT_TRUE(dbRecordLockHolder(data(asking), r, who, machine, since));
     EXPECT_EQ(who, c.named);
     EXPECT_EQ(machine, host);
     std::set<std::string> moments;
     for (int64_t t = before; t <= after; ++t) moments.insert(engine::localMoment(tb.ctx(), t));
     EXPECT_TRUE(moments.count(since)) << since;
     const std::string first = since;
-    EXPECT_FALSE(data(holder).GetRecordLockHolder(r, who, machine, since)) << "its own lock is no other's";
+    EXPECT_FALSE(dbRecordLockHolder(data(holder), r, who, machine, since)) << "its own lock is no other's";
 
     // Taken again a minute later by its clock (within its interval), the
     // lock is still held since it was first taken.
     data(holder).State().db->SetClockOffset(60 * 1000);
     ASSERT_EQ(data(holder).LockRecord(r), ST_OK);
-    ASSERT_TRUE(data(asking).GetRecordLockHolder(r, who, machine, since));
+    ASSERT_TRUE(dbRecordLockHolder(data(asking), r, who, machine, since));
     EXPECT_EQ(since, first);
     ASSERT_EQ(data(holder).UnlockRecord(r), ST_OK);
-    EXPECT_FALSE(data(asking).GetRecordLockHolder(r, who, machine, since)) << "let go";
+    EXPECT_FALSE(dbRecordLockHolder(data(asking), r, who, machine, since)) << "let go";
   }
 }
 
