@@ -12,12 +12,12 @@
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/record_held.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
 
 constexpr uint16_t IDS_ALREADY_DEFERRED_DELETED = 16927;  // "The record has already been deleted using Deferred indexing."
-constexpr uint16_t IDS_RECORD_LOCKED = 16924;             // "... because someone else is editing it."
 constexpr uint16_t IDS_NO_WRITE_ACCESS = 16926;           // "... because you do not have write access to it."
 constexpr uint16_t IDS_CONFIRM_DELETE = 17988;            // "Please confirm record deletion."
 constexpr uint16_t IDS_CONFIRM_DELETE_EDITED = 17989;     // "... you may have modified this record in the Edit window."
@@ -46,7 +46,7 @@ int CFvarTNGDoc::DeleteRecord(CFormWindowViewHelper* helper, int32_t recno, bool
   CRecordEditWindow* edit = EditWindowOfKind(KIND_EDIT);
   const bool editWindowShowsIt = edit && edit->EditRecno() == recno;
   if (remove && !editWindowShowsIt && database.IsLockedRecord(recno)) {
-    fwReportMessage(*ctx, FWMB_ERROR, IDS_RECORD_LOCKED);
+    reportRecordHeld(*ctx, database, recno);
     return 0;
   }
   if (remove) {

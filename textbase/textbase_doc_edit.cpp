@@ -20,13 +20,13 @@
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
+#include "textbase/record_held.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
 
 constexpr uint16_t IDS_RECORD_DELETED = 17225;      // "Record has been deleted."
 constexpr uint16_t IDS_DEFERRED_DELETED = 16923;    // "This record cannot be edited or copied because ... Deferred indexing."
-constexpr uint16_t IDS_RECORD_LOCKED = 16924;       // "... because someone else is editing it."
 constexpr uint16_t IDS_NO_WRITE_ACCESS = 16926;     // "... because you do not have write access to it."
 constexpr uint16_t IDS_SAVE_SECONDARY = 17985;      // "Do you want to save the changes to this secondary textbase record?"
 constexpr uint16_t IDS_SAVE_RECORD = 17987;         // "Do you want to save the changes to this record?"
@@ -208,9 +208,10 @@ int CFvarTNGDoc::CheckRecordEditable(int32_t recno, bool lock) {
   }
   if (locked == ST_OK) return EDITABLE;
   if (locked == ST_LOCKED) {
-    // Another session holds it: said in the program's own words.
+    // Another session holds it: said in the program's own words, naming
+    // who holds it.
     uResetError(*ctx, &m_db);
-    fwReportMessage(*ctx, FWMB_ERROR, IDS_RECORD_LOCKED);
+    reportRecordHeld(*ctx, database, recno);
   } else {
     fwCheckDbError(&m_db, 0, nullptr, 1);
   }

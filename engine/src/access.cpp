@@ -9,9 +9,12 @@
 
 #include "engine/ctx.h"
 #include "engine/header.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/server.h"
+#include "engine/strings.h"
 #include "engine/src/database_state.h"
+#include "engine/src/intl_locale.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/store/session_store.h"
@@ -21,6 +24,7 @@ namespace store = engine::store;
 
 namespace {
 
+constexpr uint16_t kSomeoneElse = 21492;  // "someone else"
 constexpr int kSemaphoreTries = 30;  // with wait: about three seconds
 constexpr auto kSemaphorePause = std::chrono::milliseconds(100);
 
@@ -60,6 +64,28 @@ bool CFVDatabase::IsLockedRecord(int32_t recno) {
   DatabaseState& st = *state_;
   bool byOther = false, byAnyone = false;
   return st.db && store::recordLock(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, byAnyone) && byAnyone;
+}
+
+bool dbRecordLockHolder(CFVDatabase& database, int32_t recno, std::string& user, std::string& machine,
+                        std::string& since) {
+  DatabaseState& st = database.State();
+  user.clear();
+  machine.clear();
+  since.clear();
+  bool byOther = false;
+  store::LockHolder holder;
+  if (!hasSession(st) ||
+      !store::recordLockHolder(*st.db, st.me, st.sessionId, recno, st.lockIntervalMs, byOther, holder) || !byOther ||
+      holder.host.empty())
+    return false;
+  // The program registers its sessions as "computer:user"; the machine is
+  // named from the session's own host.
+  const size_t colon = holder.user.find(':');
+  user = colon == std::string::npos ? holder.user : holder.user.substr(colon + 1);
+  if (user.empty() && st.ctx) wuLoadString(*st.ctx, user, kSomeoneElse);
+  machine = holder.host;
+  if (holder.takenMs > 0 && st.ctx) since = engine::localMoment(*st.ctx, holder.takenMs / 1000);
+  return true;
 }
 
 STATUS CFVDatabase::RefreshLockedRecord(int32_t recno) {

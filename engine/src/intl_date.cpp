@@ -161,6 +161,20 @@ STATUS intlDateAdd(VDATE& date, int32_t days) {
   return ST_OK;
 }
 
+std::string engine::localMoment(const CTX& ctx, int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const VDATE date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                   static_cast<uint8_t>(local.tm_mday)};
+  const VTIME time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                   static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
+  std::string out, clock;
+  intlFormatDate(ctx, date, DATEFMT_SHORT, out);
+  intlFormatTime(ctx, time, 0, clock);
+  return out + " " + clock;
+}
+
 STATUS intlFormatCurrentDate(const CTX& ctx, std::string& out, uint16_t format) {
   return intlFormatDate(ctx, intlCurrentDate(), format, out);
 }

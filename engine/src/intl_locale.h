@@ -87,6 +87,10 @@ std::u16string foldU16(std::u16string_view s, bool accents);
 // folded without ICU, to the same result.
 std::string foldU8(std::string_view s, bool accents);
 
+// A moment (seconds since the epoch) as a message shows it: the local date
+// in the context's short style and the time, "12/16/2026 05:30:00".
+std::string localMoment(const CTX& ctx, int64_t seconds);
+
 // The collator's sort key of a text, without its terminating zero.
 std::string sortKeyU16(const UCollator* coll, std::u16string_view s);
 // The same key appended to `out`, written in place after what it holds.

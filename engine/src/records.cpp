@@ -22,6 +22,7 @@
 #include "engine/thesaurus.h"
 #include "engine/src/database_state.h"
 #include "engine/src/index/indexer.h"
+#include "engine/src/intl_locale.h"
 #include "engine/src/log.h"
 #include "engine/src/raise.h"
 #include "engine/src/security.h"
@@ -119,19 +120,7 @@ void describeChange(DatabaseState& st, const store::RecordChange& change, std::s
     *who = change.user;
     if (who->empty() && st.ctx) wuLoadString(*st.ctx, *who, kSomeoneElse);
   }
-  if (when && st.ctx) {
-    const time_t t = static_cast<time_t>(change.modified);
-    struct tm local {};
-    localtime_r(&t, &local);
-    const VDATE date{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-                     static_cast<uint8_t>(local.tm_mday)};
-    const VTIME time{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                     static_cast<uint8_t>(local.tm_sec)};
-    std::string clock;
-    intlFormatDate(*st.ctx, date, DATEFMT_SHORT, *when);
-    intlFormatTime(*st.ctx, time, 0, clock);
-    *when += " " + clock;
-  }
+  if (when && st.ctx) *when = engine::localMoment(*st.ctx, change.modified);
 }
 
 }  // namespace

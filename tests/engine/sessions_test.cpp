@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,8 +21,10 @@
 
 #include "engine/header.h"
 #include "engine/objects.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/src/database_state.h"
+#include "engine/src/intl_locale.h"
 #include "engine/src/store/schema.h"
 #include "engine/src/store/session_store.h"
 #include "engine/values.h"
@@ -254,6 +257,52 @@ TEST(Sessions, RecordLockIsRefusedToOthersUntilFreed) {
   dbCloseTextbase(b);  // closing frees what the session held
   EXPECT_EQ(data(a).LockRecord(r), ST_OK);
   EXPECT_EQ(TextbaseFixture::Value(a, r, "Title"), "Changed by b");
+}
+
+// Another session asking about a record held names the holder: the user
+// of its "computer:user" (someone else when it has none), its machine, and
+// since when it holds the lock, which the holder taking it again keeps.
+TEST(Sessions, ARecordHeldIsNamedWithItsHoldersUserMachineAndTime) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create());
+  CDBCtx asking;
+  ASSERT_EQ(tb.Open(asking), ST_OK);
+  const int32_t r = TextbaseFixture::Write(asking, {{"Title", "Held"}});
+  const struct {
+    const char* computerUser;  // the holder's program context
+    const char* named;
+  } cases[] = {{"desk7:ann", "ann"}, {"bob", "bob"}, {"desk7:", "someone else"}};
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.computerUser);
+    std::unique_ptr<CTX> user = tb.NewUser("holder");
+    user->computerUser = c.computerUser;
+    CDBCtx holder;
+    ASSERT_EQ(tb.Open(holder, 0, "books", {}, user.get()), ST_OK);
+    std::string who, machine, since;
+    EXPECT_FALSE(dbRecordLockHolder(data(asking), r, who, machine, since)) << "nobody holds it yet";
+    const int64_t before = engine::store::nowMs() / 1000;
+    ASSERT_EQ(data(holder).LockRecord(r), ST_OK);
+    const int64_t after = engine::store::nowMs() / 1000;
+    ASSERT_TRUE(dbRecordLockHolder(data(asking), r, who, machine, since));
+    EXPECT_EQ(who, c.named);
+    EXPECT_EQ(machine, host);
+    std::set<std::string> moments;
+    for (int64_t t = before; t <= after; ++t) moments.insert(engine::localMoment(tb.ctx(), t));
+    EXPECT_TRUE(moments.count(since)) << since;
+    const std::string first = since;
+    EXPECT_FALSE(dbRecordLockHolder(data(holder), r, who, machine, since)) << "its own lock is no other's";
+
+    // Taken again a minute later by its clock (within its interval), the
+    // lock is still held since it was first taken.
+    data(holder).State().db->SetClockOffset(60 * 1000);
+    ASSERT_EQ(data(holder).LockRecord(r), ST_OK);
+    ASSERT_TRUE(dbRecordLockHolder(data(asking), r, who, machine, since));
+    EXPECT_EQ(since, first);
+    ASSERT_EQ(data(holder).UnlockRecord(r), ST_OK);
+    EXPECT_FALSE(dbRecordLockHolder(data(asking), r, who, machine, since)) << "let go";
+  }
 }
 
 TEST(Sessions, RecordLocksExpireUnlessRefreshed) {

@@ -18,6 +18,7 @@
 #include "engine/src/index/indexer.h"
 #include "engine/src/index/words.h"
 #include "engine/src/store/index_store.h"
+#include "engine/src/store/schema.h"
 #include "tests/engine/textbase_fixture.h"
 
 using testing_support::readFile;
@@ -326,7 +327,8 @@ TEST_F(TextbaseCheck, StoreDescriptionAndSizes) {
   ASSERT_EQ(tb.Open(db), ST_OK);
   CFVDatabase& data = db.engPrimaryDBh()->Database();
   const std::string info = data.getInfoStr();
-  for (const char* part : {"File: ", "Owner: ", "Schema version: 6", "Page size: ", "Free pages: ", "  field_values: ",
+  const std::string version = "Schema version: " + std::to_string(engine::store::kSchemaVersion);
+  for (const char* part : {"File: ", "Owner: ", version.c_str(), "Page size: ", "Free pages: ", "  field_values: ",
                            "  records: 12 rows", "  ia_table: 0 rows"})
     EXPECT_NE(info.find(part), std::string::npos) << part << "\n" << info;
   int64_t needed = 0, available = 0;

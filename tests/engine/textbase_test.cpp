@@ -17,6 +17,7 @@
 #include "engine/recset.h"
 #include "engine/src/database_state.h"
 #include "engine/src/header_props.h"
+#include "engine/src/store/schema.h"
 #include "engine/src/store/sqlite.h"
 #include "engine/textbase.h"
 #include "engine/valid.h"
@@ -389,7 +390,7 @@ TEST(Textbase, OlderSchemaNeedsAnUpgrade) {
 }
 
 // Makes a textbase (or user file) of schema version 1 out of a current one:
-// what versions 2, 3, 5 and 6 made is taken back (the word index is left as it
+// what versions 2, 3, 5, 6 and 7 made is taken back (the word index is left as it
 // is: opening rebuilds it).
 void makeVersionOne(const std::string& path, bool userFile) {
   sqlite3* raw = nullptr;
@@ -407,6 +408,7 @@ DROP TABLE term_keys; DROP TABLE term_folds;
 DROP TRIGGER record_added; DROP TRIGGER record_status; DROP TRIGGER record_removed;
 DROP TABLE record_counts; DROP INDEX pending_records;
 DROP TABLE lists; DROP TABLE access_groups; DROP TABLE ia_table; DROP TABLE record_writers; DROP TABLE held_log;
+ALTER TABLE record_locks DROP COLUMN taken;
 )";
   const std::string sql = (userFile ? "" : version3) + "DROP TABLE skeleton_values; PRAGMA user_version = 1;";
   ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
@@ -463,6 +465,7 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     EXPECT_EQ(data.tiQuery(1, "kept")->Recnos(), std::vector<int32_t>{recno});
     data.TotRecs();
     EXPECT_EQ(data.getRecordTotal(0), 1);
+    EXPECT_EQ(data.LockRecord(recno), ST_OK) << "a lock keeps its time in the column the file was given";
     CXlist words;
     ASSERT_EQ(words.RedirectList(db.engPrimaryDBh(), XLIST_WORDS, 1), ST_OK);
     ASSERT_EQ(words.LoadFromStart(), ST_OK);
@@ -473,13 +476,14 @@ TEST(Textbase, VersionOneIsBroughtUpToDateWhenOpened) {
     EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(1, false)) << "not read yet";
     db.engPrimaryDBh()->CurrentForms();
   }
-  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(6, true));
-  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(6, true));
-  EXPECT_EQ(schemaOf(tb.path(), "ia_table"), std::make_pair(6, true));
-  EXPECT_EQ(schemaOf(tb.path(), "record_writers"), std::make_pair(6, true));
-  EXPECT_EQ(schemaOf(tb.path(), "held_log"), std::make_pair(6, true));
-  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(6, false));
-  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(6, true));
+  const int current = engine::store::kSchemaVersion;
+  EXPECT_EQ(schemaOf(tb.path(), "lists"), std::make_pair(current, true));
+  EXPECT_EQ(schemaOf(tb.path(), "skeleton_values"), std::make_pair(current, true));
+  EXPECT_EQ(schemaOf(tb.path(), "ia_table"), std::make_pair(current, true));
+  EXPECT_EQ(schemaOf(tb.path(), "record_writers"), std::make_pair(current, true));
+  EXPECT_EQ(schemaOf(tb.path(), "held_log"), std::make_pair(current, true));
+  EXPECT_EQ(schemaOf(tb.path(), "term_index"), std::make_pair(current, false));
+  EXPECT_EQ(schemaOf(userFile, "skeleton_values"), std::make_pair(current, true));
 }
 
 TEST(Textbase, OneSessionAtATimeMaintainsAThesaurus) {

@@ -17,6 +17,7 @@
 #include "engine/header.h"
 #include "engine/query.h"
 #include "engine/query_eval.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/server.h"
@@ -567,6 +568,43 @@ TEST_F(PgCore, ATextbaseOfTheFourthTablesCountsItsNewRecordsOnceAfterItsUpgrade)
   EXPECT_EQ(TextbaseFixture::Write(db, {{"Title", "Sanditon"}}), 3);
   EXPECT_EQ(s.Scalar(kCounts), "3 3 3");
   EXPECT_EQ(TextbaseFixture::Value(db, added, "Title"), "Persuasion");
+  dbCloseTextbase(db);
+}
+
+// A textbase of the fifth tables, whose record locks keep no time, is read
+// as it is by a reader, and brought up to date by the first open that may
+// write: a lock taken then says since when it is held.
+TEST_F(PgCore, ATextbaseOfTheFifthTablesIsReadAsItIsAndItsLocksKeepTheirTimeOnceUpgraded) {
+  std::string database;
+  const int32_t id = NewDatabase("fifth", &database);
+  ASSERT_EQ(CreateOnServer("fifth", id), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), nullptr);
+  int32_t recno = 0;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db, 0, "fifth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+    recno = TextbaseFixture::Write(db, {{"Title", "Emma"}});
+    dbCloseTextbase(db);
+  }
+  Session s(cluster().conninfo(database));
+  ASSERT_TRUE(s.Exec("ALTER TABLE record_locks DROP COLUMN taken; UPDATE textbase_schema SET version = 5"));
+  {
+    CDBCtx reader;
+    ASSERT_EQ(tb.Open(reader, OPENF_SALVAGE, "fifth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &reader);
+    EXPECT_EQ(TextbaseFixture::Value(reader, recno, "Title"), "Emma");
+    dbCloseTextbase(reader);
+  }
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), "5");
+
+  CDBCtx db, other;
+  ASSERT_EQ(tb.Open(db, 0, "fifth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  EXPECT_EQ(s.Scalar("SELECT version FROM textbase_schema"), std::to_string(store::kServerTablesVersion));
+  ASSERT_EQ(tb.Open(other, 0, "fifth"), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &other);
+  ASSERT_EQ(other.engPrimaryDBh()->Database().LockRecord(recno), ST_OK);
+  std::string user, machine, since;
+  ASSERT_TRUE(dbRecordLockHolder(db.engPrimaryDBh()->Database(), recno, user, machine, since));
+  EXPECT_NE(since, "");
+  EXPECT_EQ(s.Scalar("SELECT count(*) FROM record_locks WHERE taken > 0"), "1");
+  dbCloseTextbase(other);
   dbCloseTextbase(db);
 }
 

@@ -272,7 +272,7 @@ TEST_F(PgRecords, ANewRecordIsCountedOnceWhoeverCountsIt) {
   ASSERT_TRUE(Session(cluster().conninfo(database_))
                   .Exec("DROP TRIGGER records_added ON records; CREATE TRIGGER records_added AFTER INSERT ON records "
                         "REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION count_records()"));
-  store::PgDb::Of(db).SetTablesVersion(store::kServerTablesVersion - 1);
+  store::PgDb::Of(db).SetTablesVersion(store::kCountedInsertVersion - 1);
   ASSERT_GT(addRecord(db, {{1, "older"}}), 0) << TakeError();
   int32_t rowsHeld = 0, rowsLive = 0;
   ASSERT_TRUE(store::countRecords(db, held, live));

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +28,7 @@
 #include "editing/batch/batch_status.h"
 #include "editing/thesaurus/thesaurus_textbases.h"
 #include "engine/header.h"
+#include "engine/intl.h"
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/textbase.h"
@@ -612,9 +616,7 @@ TEST_F(ServerFromProgram, FileNewOnTheChosenInstanceAndTheServerGoneAndBack) {
   doc->OnFileClose();
 }
 
-// Unserved: opening a textbase while its server is down still reports the
-// client library's reason on this path, not the program's own words.
-TEST_F(ServerFromProgram, DISABLED_ANewTextbaseIsSharedAndAServerDownIsToldInTheProgramsWords) {
+TEST_F(ServerFromProgram, ANewTextbaseIsSharedAndAServerDownIsToldInTheProgramsWords) {
   std::string why;
   ASSERT_TRUE(own.start(why)) << why;
   const std::string instance = own.conninfo();
@@ -663,12 +665,76 @@ TEST_F(ServerFromProgram, DISABLED_ANewTextbaseIsSharedAndAServerDownIsToldInThe
   EXPECT_EQ(said, "SQL server '" + server + "' does not answer. Check that the server is running, and that this "
                   "machine reaches it: the host and port of the SQL instance, and the network between them.");
 
+  // File > Open says the same.
+  const size_t opened = Boxes().size();
+  boxes.answer(IDOK).answer(IDOK);
+  EXPECT_EQ(Open("served"), nullptr);
+  const std::vector<std::string> shown = Boxes();
+  ASSERT_GT(shown.size(), opened);
+  EXPECT_EQ(shown[opened], said);
+  for (size_t i = before; i < shown.size(); ++i) EXPECT_THAT(shown[i], Not(HasSubstr("\t"))) << shown[i];
+
   // Back, it opens and nothing was changed.
   ASSERT_TRUE(own.start(why)) << why;
   doc = OpenMode("served", 15);
   ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
   EXPECT_EQ(testing_support::TextbaseFixture::Value(*doc->GetDBCtx(), 1, "Title"), "Black cats");
   doc->OnFileClose();
+}
+
+// A record another session holds is refused naming who holds it, on
+// which machine and since when, on a local textbase and on a server alike.
+TEST_F(ServerFromProgram, ARecordHeldElsewhereNamesItsHolderOnEitherStore) {
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::pair<std::string, std::function<bool()>> stores[] = {
+      {"local", [&] { return tb.Create("local"); }},
+      {"served", [&] { return MakeOnServer("served", Server()) > 0; }},
+  };
+  for (const auto& [name, make] : stores) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(make());
+    CFvarTNGDoc* doc = Open(name);
+    ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
+    const int32_t recno = testing_support::TextbaseFixture::Write(*doc->GetDBCtx(), {{"Title", "Held"}});
+    ASSERT_GT(recno, 0);
+    // Ann's program, on this machine, edits the record.
+    std::unique_ptr<CTX> ann = tb.NewUser("ann");
+    ann->computerUser = "desk7:ann";
+    CDBCtx other;
+    ASSERT_EQ(tb.Open(other, 0, name, {}, ann.get()), ST_OK)
+        << testing_support::TextbaseFixture::ErrorText(*ann, &other);
+    const time_t before = std::time(nullptr);
+    ASSERT_EQ(other.engPrimaryDBh()->Database().LockRecord(recno), ST_OK);
+    const time_t after = std::time(nullptr);
+
+    const size_t shown = Boxes().size();
+    boxes.answer(IDOK);
+    EXPECT_EQ(doc->CheckRecordEditable(recno, true), EDITABLE_LOCKED);
+    ASSERT_EQ(Boxes().size(), shown + 1) << ::testing::PrintToString(Boxes());
+    // Since when, by the clock of the holder (this machine's), as the
+    // program shows a moment.
+    std::vector<std::string> told;
+    for (time_t t = before; t <= after; ++t) {
+      std::tm local{};
+      localtime_r(&t, &local);
+      std::string date, clock;
+      intlFormatDate(app.Context(), VDATE{static_cast<uint16_t>(local.tm_year + 1900),
+                                          static_cast<uint8_t>(local.tm_mon + 1), static_cast<uint8_t>(local.tm_mday)},
+                     DATEFMT_SHORT, date);
+      intlFormatTime(app.Context(), VTIME{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                                          static_cast<uint8_t>(local.tm_sec)},
+                     0, clock);
+      told.push_back("The record cannot be edited or deleted at this time because ann is editing it on " +
+                     std::string(host) + " (since " + date + " " + clock + ").");
+    }
+    EXPECT_THAT(told, Contains(Boxes().back()));
+    dbCloseTextbase(other);
+    // Let go, the record is the user's to edit.
+    EXPECT_EQ(doc->CheckRecordEditable(recno, true), EDITABLE);
+    EXPECT_EQ(Boxes().size(), shown + 1);
+    doc->OnFileClose();
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(RecordCommands, EditRecordLocksItsRecordAndARecordSomeoneElseEditsIsRefus
   doc->ActivateView(KIND_EDIT);
   boxes.answer(IDOK);
   Press(ID_NEXT_RECORD);
-  EXPECT_EQ(Boxes().back(), kLocked);
+  EXPECT_THAT(Boxes().back(), HeldByTheOtherUser());
   EXPECT_EQ(edit->EditRecno(), 1);
   EXPECT_EQ(Other().LockRecord(1), ST_LOCKED);
 
@@ -44,7 +44,7 @@ TEST_F(RecordCommands, EditRecordLocksItsRecordAndARecordSomeoneElseEditsIsRefus
   Press(ID_NEXT_RECORD);
   boxes.answer(IDOK);
   EXPECT_EQ(doc->EditRecord(MOVE_AT, true, true), -1);
-  EXPECT_EQ(Boxes().back(), kLocked);
+  EXPECT_THAT(Boxes().back(), HeldByTheOtherUser());
   Pump();
   EXPECT_EQ(doc->FindViewOfKind(KIND_EDIT), nullptr);
   EXPECT_EQ(Other().LockRecord(1), ST_OK);
@@ -170,20 +170,23 @@ TEST_F(RecordCommands, WhetherARecordMayBeEditedNow) {
     int answer;  // to the question asked, 0 for none
     int result;
     const char* said;
+    bool held = false;  // told that the other user holds it
   } cases[] = {
       {2, true, IDYES, EDITABLE, "Record has updates pending. Do you want to edit the changed version?"},
       {2, false, IDNO, EDITABLE_NOT, "Record has updates pending. Do you want to edit the changed version?"},
       {3, true, 0, EDITABLE_NOT,
        "This record cannot be edited or copied because it has been deleted using Deferred indexing."},
-      {1, true, 0, EDITABLE_LOCKED, kLocked},
+      {1, true, 0, EDITABLE_LOCKED, nullptr, true},
       {1, false, 0, EDITABLE, nullptr},
   };
   for (const auto& c : cases) {
     const size_t before = boxes.boxes().size();
-    if (c.said) boxes.answer(c.answer ? c.answer : IDOK);
+    const bool tells = c.said || c.held;
+    if (tells) boxes.answer(c.answer ? c.answer : IDOK);
     EXPECT_EQ(doc->CheckRecordEditable(c.recno, c.lock), c.result) << c.recno;
-    EXPECT_EQ(boxes.boxes().size(), before + (c.said ? 1 : 0)) << c.recno;
+    EXPECT_EQ(boxes.boxes().size(), before + (tells ? 1 : 0)) << c.recno;
     if (c.said) { EXPECT_EQ(Boxes().back(), c.said) << c.recno; }
+    if (c.held) { EXPECT_THAT(Boxes().back(), HeldByTheOtherUser()) << c.recno; }
   }
   EXPECT_EQ(Other().LockRecord(2), ST_LOCKED) << "the record checked with a lock is locked";
 }
@@ -192,6 +195,7 @@ TEST_F(RecordCommands, MovesAnEditWindowHasNotGotAreInternalErrors) {
   const struct {
     int mode;
     const char* said;
+    bool held = false;  // told that the other user holds it
   } cases[] = {
       {MOVE_NEXT, "Folivar internal error 0x31, please inform Trellic."},
       {EDIT_AT_WINDOW, "Folivar internal error 0x32, please inform Trellic."},

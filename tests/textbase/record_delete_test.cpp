@@ -60,7 +60,7 @@ TEST_F(RecordDelete, OmittingARecordSomeoneElseEditsLeavesTheirLock) {
   ASSERT_EQ(Other().LockRecord(3), ST_OK);
   boxes.answer(IDOK);
   EXPECT_EQ(doc->DeleteRecord(Display(), 3, true), 0);
-  EXPECT_EQ(Boxes().back(), kLocked);
+  EXPECT_THAT(Boxes().back(), HeldByTheOtherUser());
   EXPECT_EQ(Set(), (Recnos{1, 2, 3}));
 
   EXPECT_EQ(doc->DeleteRecord(Display(), 3, false), 1);

@@ -5,6 +5,9 @@
 // tried on the shelf textbases instead.
 #pragma once
 
+#include <gmock/gmock.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -23,7 +26,16 @@ namespace doctest {
 using Recnos = std::vector<int32_t>;
 using testing_support::TextbaseFixture;
 
-inline constexpr char kLocked[] = "The record cannot be edited or deleted at this time because someone else is editing it.";
+// The message that refuses a record the other session (the fixture's
+// context, user "user-a") holds: its user and machine, and since when.
+inline ::testing::Matcher<std::string> HeldByTheOtherUser() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  return ::testing::AllOf(
+      ::testing::StartsWith("The record cannot be edited or deleted at this time because user-a is editing it on " +
+                            std::string(host) + " (since "),
+      ::testing::EndsWith(")."));
+}
 
 class RecordFixture : public DocumentTest {
  protected:

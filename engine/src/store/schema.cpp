@@ -213,6 +213,17 @@ CREATE TABLE {schema}.held_log (
   lines TEXT NOT NULL) STRICT;
 )";
 
+// Version 7: when each record lock was taken (by its holder's clock), so
+// that a record refused to another session can say since when it is held.
+// A lock taken before it has 0: not known. A reader that may not write the
+// file sees the column through a view.
+constexpr const char* kLockTaken = R"(
+ALTER TABLE {schema}.record_locks ADD COLUMN taken INTEGER NOT NULL DEFAULT 0;
+)";
+constexpr const char* kVersion7View = R"(
+CREATE TEMP VIEW record_locks AS SELECT recno, session_id, expires, 0 AS taken FROM main.record_locks;
+)";
+
 // The schema's history: version 1's tables, then one step per later
 // version. A new file is made by running them all, an older one by running
 // the steps past its version, so both end with the same tables. Append a
@@ -232,6 +243,7 @@ constexpr Step kSteps[] = {
     {4, {nullptr, nullptr}, {nullptr, nullptr}, true, nullptr},
     {5, {kVersion5Security, annotationTables(), kRecordWriters}, {nullptr, nullptr, nullptr}, true, nullptr},
     {6, {kHeldLog, nullptr, nullptr}, {nullptr, nullptr, nullptr}, true, nullptr},
+    {7, {kLockTaken, nullptr, nullptr}, {nullptr, nullptr, nullptr}, false, kVersion7View},
 };
 
 std::string stepSql(const Step& step, FileKind kind) {

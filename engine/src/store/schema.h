@@ -18,7 +18,7 @@ namespace engine::store {
 
 constexpr int32_t kTextbaseAppId = 0x514C4E54;  // "QLNT"
 constexpr int32_t kUserFileAppId = 0x514C4E55;  // "QLNU"
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 // The version whose word index holds a row per record (before it: per entry).
 constexpr int kRecordWordsVersion = 3;
 constexpr int kOldestInPlaceVersion = 1;

@@ -473,11 +473,13 @@ LockResult SqliteSessionTable::lockRecord(Db& dbAny, const SessionOwner& me, int
   if (!lockHolder(db, me, recno, intervalMs, holder, holds)) return LockResult::Failed;
   if (holder && holder != sessionId && holds) return LockResult::Held;
   // Ours, free, or let lapse by its holder: this session's now. Its
-  // heartbeat is renewed with it, so that its locks never outlast it.
+  // heartbeat is renewed with it, so that its locks never outlast it. A
+  // lock taken again by its holder keeps the time it was first taken.
   const int64_t now = db.NowMs();
-  Query q(db, "INSERT INTO record_locks (recno, session_id, expires) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (recno) DO UPDATE SET session_id = ?2, expires = ?3");
-  if (!q.Bind(1, recno).Bind(2, sessionId).Bind(3, now + intervalMs).Run()) return LockResult::Failed;
+  Query q(db, "INSERT INTO record_locks (recno, session_id, expires, taken) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT (recno) DO UPDATE SET taken = CASE WHEN session_id = ?2 AND taken <> 0 THEN taken ELSE ?4 END, "
+              "session_id = ?2, expires = ?3");
+  if (!q.Bind(1, recno).Bind(2, sessionId).Bind(3, now + intervalMs).Bind(4, now).Run()) return LockResult::Failed;
   if (!Query(db, "UPDATE sessions SET heartbeat = ? WHERE session_id = ?").Bind(1, now).Bind(2, sessionId).Run())
     return LockResult::Failed;
   return txn.Commit() ? LockResult::Taken : LockResult::Failed;
@@ -516,6 +518,23 @@ bool SqliteSessionTable::recordLock(Db& dbAny, const SessionOwner& me, int64_t s
   byAnyone = holds;
   byOther = holds && holder != sessionId;
   return true;
+}
+
+bool SqliteSessionTable::recordLockHolder(Db& dbAny, const SessionOwner& me, int64_t sessionId, int32_t recno,
+                                          int64_t intervalMs, bool& byOther, LockHolder& holder) {
+  SqliteDb& db = SqliteDb::Of(dbAny);
+  byOther = false;
+  holder = {};
+  int64_t id = 0;
+  bool holds = false;
+  if (!lockHolder(db, me, recno, intervalMs, id, holds)) return false;
+  byOther = holds && id != sessionId;
+  if (!byOther) return true;
+  Query q(db, "SELECT s.user, s.host, l.taken FROM record_locks l JOIN sessions s ON s.session_id = l.session_id "
+              "WHERE l.recno = ? AND l.session_id = ?");
+  q.Bind(1, recno).Bind(2, id);
+  if (q.Next()) holder = {q.Text(0), q.Text(1), q.Int(2)};
+  return !q.Failed();
 }
 
 bool SqliteSessionTable::countRecordLocks(Db& dbAny, int32_t& count) {

@@ -84,6 +84,17 @@ inline bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t 
 // (`byOther`) or by anyone (`byAnyone`).
 inline bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
                        bool& byOther, bool& byAnyone);
+// The session holding a record's lock, as a message names it.
+struct LockHolder {
+  std::string user;     // the session's user, as it registered ("computer:user" in the program)
+  std::string host;     // the session's machine
+  int64_t takenMs = 0;  // when it took the lock, by its own clock; 0 not known (taken by an older engine)
+};
+// Whether another session's lock that holds is on the record (`byOther`),
+// and then who holds it (`holder`, left empty when its session row went
+// meanwhile).
+inline bool recordLockHolder(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                             bool& byOther, LockHolder& holder);
 inline bool countRecordLocks(Db& db, int32_t& count);
 inline bool clearRecordLocks(Db& db);
 
@@ -114,6 +125,8 @@ class SessionTable {
   virtual bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) = 0;
   virtual bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
                           bool& byOther, bool& byAnyone) = 0;
+  virtual bool recordLockHolder(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                                bool& byOther, LockHolder& holder) = 0;
   virtual bool countRecordLocks(Db& db, int32_t& count) = 0;
   virtual bool clearRecordLocks(Db& db) = 0;
   virtual LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
@@ -163,6 +176,10 @@ inline bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t 
 inline bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
                        bool& byOther, bool& byAnyone) {
   return db.Tab().sessions->recordLock(db, me, sessionId, recno, intervalMs, byOther, byAnyone);
+}
+inline bool recordLockHolder(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                             bool& byOther, LockHolder& holder) {
+  return db.Tab().sessions->recordLockHolder(db, me, sessionId, recno, intervalMs, byOther, holder);
 }
 inline bool countRecordLocks(Db& db, int32_t& count) { return db.Tab().sessions->countRecordLocks(db, count); }
 inline bool clearRecordLocks(Db& db) { return db.Tab().sessions->clearRecordLocks(db); }

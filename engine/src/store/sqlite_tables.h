@@ -159,6 +159,8 @@ class SqliteSessionTable final : public SessionTable {
   bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) override;
   bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
                   bool& byAnyone) override;
+  bool recordLockHolder(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                        bool& byOther, LockHolder& holder) override;
   bool countRecordLocks(Db& db, int32_t& count) override;
   bool clearRecordLocks(Db& db) override;
   LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,

@@ -150,7 +150,12 @@ std::unique_ptr<PgDb> PgDb::OpenServer(const std::string& path, const ServerStub
   if (db->readOnly_) db->conn_->SetSessionSetting("default_transaction_read_only", "on");
   std::string why;
   if (!db->conn_->Ensure(why)) {
-    raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
+    // No server answering is told in the program's words, with what to
+    // check; any other refusal (a login, a database) keeps its reason.
+    if (db->conn_->NoAnswer())
+      raiseError(err, server::kServerNoAnswer, ERRSEV_ERROR, pg::displayName(stub.instance));
+    else
+      raiseError(err, server::kServerUnreachable, ERRSEV_ERROR, pg::displayName(stub.instance), why);
     return nullptr;
   }
   if (db->conn_->ServerVersion() < kMinServerVersionNum) {

@@ -36,7 +36,8 @@ namespace engine::store {
 // values in one row, an array by field number (record_values, where
 // field_values had a row a field: pg_records.cpp); 4: the structure kept
 // also as one row (pg_snapshot.cpp); 5: the records' insert trigger passed
-// over by the statement that counts its own new record (pg_tables.h).
+// over by the statement that counts its own new record (pg_tables.h); 6:
+// record locks keep when they were taken (pg_sessions.cpp).
 static_assert(kServerTablesVersion > kStructureSnapshotVersion);
 
 // The structure of the textbase, and the mark that the tables were made
@@ -782,7 +783,9 @@ SchemaState PgSchemaTable::checkSchema(Db& dbAny, FileKind kind, int* version) {
   // was cut off, or is still running), by an open that may write; one that
   // may not reads the term and word indexes without them.
   if (version) *version = kSchemaVersion;
-  if (made < kServerTablesVersion) return SchemaState::Older;
+  // A reader reads the tables from kCountedInsertVersion on as they are:
+  // what came later is a column of the record locks, which it never takes.
+  if (made < kServerTablesVersion && !(db.ReadOnly() && made >= kCountedInsertVersion)) return SchemaState::Older;
   return bulkIndexes || db.ReadOnly() ? SchemaState::Current : SchemaState::Older;
 }
 
@@ -832,12 +835,16 @@ bool countedInsert(PgDb& db) {
   return db.Exec(std::string("DROP TRIGGER records_added ON records;\n") + kPgRecordsAddedTrigger);
 }
 
+// Version 5 to 6: the time each record lock was taken; a lock held across
+// the upgrade has 0, not known.
+constexpr const char* kLockTaken = "ALTER TABLE record_locks ADD COLUMN IF NOT EXISTS taken bigint NOT NULL DEFAULT 0";
+
 // The steps from the tables of version `made` to the current ones, in the
 // caller's transaction.
 bool upgradeTables(PgDb& db, int64_t made) {
   return (made >= 2 || db.Exec(kOneTermTable)) && (made >= 3 || db.Exec(kValuesInOneRow)) &&
          (made >= kStructureSnapshotVersion || addStructureSnapshot(db)) &&
-         (made >= kCountedInsertVersion || countedInsert(db));
+         (made >= kCountedInsertVersion || countedInsert(db)) && (made >= kLockTakenVersion || db.Exec(kLockTaken));
 }
 
 }  // namespace

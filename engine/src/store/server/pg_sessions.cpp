@@ -56,7 +56,8 @@ CREATE TABLE sessions (
   opened bigint NOT NULL,
   heartbeat bigint NOT NULL);
 CREATE TABLE semaphores (sem integer NOT NULL, session_id integer NOT NULL, PRIMARY KEY (sem, session_id));
-CREATE TABLE record_locks (recno integer PRIMARY KEY, session_id integer NOT NULL, expires bigint NOT NULL);
+CREATE TABLE record_locks (recno integer PRIMARY KEY, session_id integer NOT NULL, expires bigint NOT NULL,
+  taken bigint NOT NULL DEFAULT 0);
 CREATE TABLE object_locks (
   owner text NOT NULL,
   fold_name text NOT NULL,
@@ -158,22 +159,32 @@ bool insertSemaphore(PgDb& db, int64_t sessionId, int sem) {
 }
 
 // The holder of a record's lock and whether that lock holds now: its
-// holder's session is there and alive, and the lock has not lapsed.
+// holder's session is there and alive, and the lock has not lapsed;
+// `who` gets the holder's user, machine and the time it took the lock
+// (tables older than kLockTakenVersion, which a reader may read, have no
+// such time).
 bool lockHolder(PgDb& db, const SessionOwner& me, int32_t recno, int64_t intervalMs, int64_t& holder, bool& holds,
-                int64_t& expires) {
+                int64_t& expires, LockHolder* who = nullptr) {
   holder = 0;
   holds = false;
+  static const std::string kSql[2] = {
+      "WITH " PG_LIVE " SELECT l.session_id, l.expires, "
+      "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
+      "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, "
+      "0::int8 FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2",
+      "WITH " PG_LIVE " SELECT l.session_id, l.expires, "
+      "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
+      "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, "
+      "l.taken FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2"};
   pg::Result r;
-  if (!db.Run("WITH " PG_LIVE " SELECT l.session_id, l.expires, "
-              "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
-              "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live) "
-              "FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2",
+  if (!db.Run(kSql[db.TablesVersion() >= kLockTakenVersion ? 1 : 0],
               {num(db.LockSpace()), num(recno), me.host, num(me.pid), num(me.pidStart)}, &r))
     return false;
   if (r.Rows() == 0) return true;
   holder = r.Int(0, 0);
   expires = r.Int(0, 1);
   holds = r.Bool(0, 4) && !lapsed(db, me, recno, holder, r.Bool(0, 2), r.Int(0, 3), expires, intervalMs);
+  if (who && holds) *who = {r.Text(0, 5), r.Text(0, 6), r.Int(0, 7)};
   return true;
 }
 
@@ -391,8 +402,10 @@ bool takeRecordLock(PgDb& db, const SessionOwner& me, int64_t sessionId, int32_t
   const int64_t now = db.NowMs();
   pg::Result r;
   if (!db.Run("WITH " PG_LIVE ", hb AS (UPDATE sessions SET heartbeat = $5 WHERE session_id = $3) "
-              "INSERT INTO record_locks AS l (recno, session_id, expires) VALUES ($2, $3, $4) "
-              "ON CONFLICT (recno) DO UPDATE SET session_id = excluded.session_id, expires = excluded.expires "
+              "INSERT INTO record_locks AS l (recno, session_id, expires, taken) VALUES ($2, $3, $4, $5) "
+              "ON CONFLICT (recno) DO UPDATE SET session_id = excluded.session_id, expires = excluded.expires, "
+              "taken = CASE WHEN l.session_id = excluded.session_id AND l.taken <> 0 THEN l.taken "
+              "ELSE excluded.taken END "
               "WHERE l.session_id = excluded.session_id OR (l.session_id = $7 AND l.expires = $8) "
               "OR NOT EXISTS (SELECT 1 FROM sessions s WHERE s.session_id = l.session_id "
               "  AND s.session_id IN (SELECT session_id FROM live) "
@@ -458,6 +471,19 @@ bool PgSessionTable::recordLock(Db& dbAny, const SessionOwner& me, int64_t sessi
   if (!lockHolder(db, me, recno, intervalMs, holder, holds, expires)) return false;
   byAnyone = holds;
   byOther = holds && holder != sessionId;
+  return true;
+}
+
+bool PgSessionTable::recordLockHolder(Db& dbAny, const SessionOwner& me, int64_t sessionId, int32_t recno,
+                                      int64_t intervalMs, bool& byOther, LockHolder& holder) {
+  PgDb& db = PgDb::Of(dbAny);
+  byOther = false;
+  holder = {};
+  int64_t id = 0, expires = 0;
+  bool holds = false;
+  if (!lockHolder(db, me, recno, intervalMs, id, holds, expires, &holder)) return false;
+  byOther = holds && id != sessionId;
+  if (!byOther) holder = {};
   return true;
 }
 

@@ -169,6 +169,8 @@ class PgSessionTable final : public SessionTable {
   bool refreshRecordLock(Db& db, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& held) override;
   bool recordLock(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs, bool& byOther,
                   bool& byAnyone) override;
+  bool recordLockHolder(Db& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
+                        bool& byOther, LockHolder& holder) override;
   bool countRecordLocks(Db& db, int32_t& count) override;
   bool clearRecordLocks(Db& db) override;
   LockResult lockObject(Db& db, const SessionOwner& me, int64_t sessionId, const std::string& owner,
@@ -301,9 +303,12 @@ std::string autoSequenceName(uint16_t fno);
 
 // The version of the tables (textbase_schema) from which the records' insert
 // trigger is passed over by a statement that counts its own record
-// (kPgRecordsAddedTrigger, pg_records.cpp), and the current version.
+// (kPgRecordsAddedTrigger, pg_records.cpp); the one from which record
+// locks keep when they were taken (pg_sessions.cpp); and the current
+// version.
 inline constexpr int64_t kCountedInsertVersion = 5;
-inline constexpr int64_t kServerTablesVersion = kCountedInsertVersion;
+inline constexpr int64_t kLockTakenVersion = 6;
+inline constexpr int64_t kServerTablesVersion = kLockTakenVersion;
 extern const char* const kPgRecordsAddedTrigger;
 
 // The tables each family keeps in a textbase's database, as the statements

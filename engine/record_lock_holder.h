@@ -1,0 +1,18 @@
+// Engine records: who holds a record's lock, for the message that refuses
+// the record to another session (CFVDatabase::LockRecord answers only
+// ST_LOCKED, which the caller reports in its own words).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CFVDatabase;
+
+// Who holds record `recno`'s lock when another session does: the holder's
+// user (the user part of its "computer:user"; 21492 "someone else" when
+// its session has none), its machine, and since when it holds the lock
+// (by the holder's clock, in the context's locale; empty for a lock taken
+// by an engine that did not keep the time). False when no other session
+// holds the lock, or the store cannot say. One read of the store.
+bool dbRecordLockHolder(CFVDatabase& database, int32_t recno, std::string& user, std::string& machine,
+                        std::string& since);
