@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <filesystem>
 
 #include "app/image_edit_ctx.h"
 #include "app/program_settings.h"
@@ -13,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/strings.h"
 #include "platform/profile/private_profile.h"
+#include "platform/read_file.h"
 #include "platform/registry/registry_store.h"
 
 CAppContext* g_engineCtx = nullptr;
@@ -22,6 +24,11 @@ namespace {
 constexpr char kUserKey[] = "SOFTWARE\\Trellic";
 constexpr char kUserFilePathValue[] = "UserFilePath";
 constexpr char kWindowsDirFile[] = "trellic.ini";  // a bare name: the configuration root
+// Where the settings were carried from the user file directory's own
+// trellic.ini, which earlier versions kept there: once carried, that file is
+// no longer read.
+constexpr char kCarriedSection[] = "Settings File";
+constexpr char kCarriedKey[] = "CarriedFrom";
 constexpr size_t kMaxSectionBytes = 10000;
 constexpr unsigned kSecretFileMode = 0600;  // a settings file holding a password: the user's alone
 
@@ -73,6 +80,7 @@ int CAppContext::InitUserFilePath() {
   if (stored && !stored->empty() && stored->find('\0') == std::string::npos) {
     registryFlag = 1;
     userFilePath = startUserFilePath = WithSeparator(*stored);
+    CarryUserFolderSettings();
     return 1;
   }
   // Not in the registry yet: settings kept in the Windows-directory file stay
@@ -89,14 +97,45 @@ int CAppContext::InitUserFilePath() {
   return 1;
 }
 
-void CAppContext::GetSettingsFilePath(int write, std::string& file) const {
-  std::string folder;
-  if (registryFlag) {
-    folder = write ? userFilePath : startUserFilePath;
-  } else if (write && relocateFlag) {
-    folder = userFilePath;
+void CAppContext::GetSettingsFilePath(int, std::string& file) const { tcatfname("trellic", "", FK_INI, file); }
+
+void CAppContext::CarryUserFolderSettings() {
+  std::string old;
+  tcatfname("trellic", startUserFilePath, FK_INI, old);
+  std::string file;
+  GetSettingsFilePath(0, file);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(old, error) ||
+      std::filesystem::equivalent(old, PrivateProfilePath(file), error))
+    return;
+  // Carried once: what the user changes afterwards is never overwritten by
+  // the old file again.
+  if (!GetPrivateProfileString(kCarriedSection, kCarriedKey, "", file).empty()) return;
+  // A file that cannot be read now is told as any settings file is, and
+  // carried at a start that can read it.
+  platform::FileRead read = platform::FileRead::Read;
+  const platform::ProfileFile carried = platform::ProfileFile::load(old, &read);
+  if (read != platform::FileRead::Read) {
+    platform::noteUnreadableSettingsFile(old);
+    return;
   }
-  tcatfname("trellic", folder, FK_INI, file);
+  bool secret = false;
+  for (const std::string& section : carried.sectionNames())
+    if (!carried.readString(section, "SMTPPassword").empty()) secret = true;
+  // Earlier versions read the user folder's file whenever the path came from
+  // the registry, so its values are the ones the user last saw: they win
+  // over the configuration folder's. Keys only the configuration folder's
+  // file holds (a server instance written there) stay. The old file stays
+  // where it is, untouched.
+  ModifyPrivateProfile(
+      file,
+      [&](platform::ProfileFile& profile) {
+        for (const std::string& section : carried.sectionNames())
+          for (const std::string& key : carried.keyNames(section))
+            profile.writeString(section, key, carried.readString(section, key));
+        return profile.writeString(kCarriedSection, kCarriedKey, old);
+      },
+      secret ? kSecretFileMode : 07777);
 }
 
 void CAppContext::GetSettingsSection(std::string& section) {

@@ -7,9 +7,10 @@
 // engine's userFilePath, ending in '/') comes from the user's registry
 // (Software\Trellic, UserFilePath) or, before it was ever stored there, from
 // the "Windows directory" file trellic.ini (a bare file name: the
-// configuration root). The settings file trellic.ini is read from the
-// folder the settings came from and written into the user file directory
-// once the path is in the registry (the two flags below move that way).
+// configuration root). That file is also the program's one settings file:
+// every reader and writer uses it, wherever the user file directory lies.
+// Earlier versions kept a second trellic.ini in the user file directory;
+// the first start that finds one carries its keys over (InitUserFilePath).
 #pragma once
 
 #include <cstdint>
@@ -35,19 +36,21 @@ class CAppContext : public CTX {
   ~CAppContext() override;
 
   // Establishes the user file path and the relocate and registry flags
-  // (the engine's relocateFlag and registryFlag). Answers 1.
+  // (the engine's relocateFlag and registryFlag), and carries an earlier
+  // version's settings file in the user file directory over. Answers 1.
   int InitUserFilePath();
-  // The settings file to read (write 0) or write (write 1), and the section
-  // readers read the main keys from: "Trellic Archivon", or the legacy
-  // "Trellic Folivar" while its keys could not be copied over. Writers of
-  // main keys always write "Trellic Archivon". The section is worked out
-  // once for each file read from; callers that need only the file call
+  // The settings file to read (write 0) or write (write 1): the same file
+  // either way, the argument kept for callers that say which they do. The
+  // section readers read the main keys from: "Trellic Archivon", or the
+  // legacy "Trellic Folivar" while its keys could not be copied over.
+  // Writers of main keys always write "Trellic Archivon". The section is
+  // worked out once; callers that need only the file call
   // GetSettingsFilePath.
   void GetSettingsFile(int write, std::string& file, std::string& section);
   void GetSettingsFilePath(int write, std::string& file) const;
   void GetSettingsSection(std::string& section);
   // With the relocate flag set (and a user file path to store): puts the
-  // path into the registry; from then on the settings live in that folder.
+  // path into the registry.
   void SaveUserFilePath();
 
   // Reads the option record from the settings file (before Initialize).
@@ -80,6 +83,10 @@ class CAppContext : public CTX {
   uint32_t osMajorVersion = 0;  // major version of the running kernel
 
  private:
+  // Copies every key of the user file directory's trellic.ini into the
+  // settings file, the first time one is found there.
+  void CarryUserFolderSettings();
+
   std::string settingsSection;      // GetSettingsFile's section, worked out once
   std::string settingsSectionFile;  // for this file to read from
   // That file as the program read it, then as it last wrote it: what the

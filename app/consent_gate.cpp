@@ -7,7 +7,7 @@
 #include "app/profile_values.h"
 #include "engine/strings.h"
 #include "platform/framework/message_box.h"
-#include "platform/profile/profile_file.h"
+#include "platform/profile/private_profile.h"
 
 namespace {
 
@@ -168,10 +168,12 @@ std::vector<CConsentGate::Kept> CConsentGate::KeptAnswers() {
   if (!g_engineCtx) return kept;
   std::string settings;
   g_engineCtx->GetSettingsFilePath(0, settings);
-  const platform::ProfileFile profile = platform::ProfileFile::load(settings);
+  // The file by the name the profile functions resolve (a bare name lies in
+  // the configuration folder), read once.
+  const platform::ProfileFile profile = LoadPrivateProfile(settings);
   for (const ActRow& row : kActs)
     for (const std::string& textbase : profile.keyNames(row.section)) {
-      const int answer = fwprofile::ReadInt(settings, row.section, textbase, -1);
+      const int answer = profile.readInt(row.section, textbase, -1);
       if (answer == 0 || answer == 1) kept.push_back({row.act, textbase, answer == 1});
     }
   return kept;

@@ -136,7 +136,7 @@ class CTX {
   std::string programDir;         // folder of the program file
   std::string programIniDir;      // folder of quillon.ini
   std::string userFilePath;       // the user file directory
-  std::string startUserFilePath;  // the directory the settings were read from
+  std::string startUserFilePath;  // the user file directory the run started with
   uint8_t relocateFlag = 0;       // program's: write the user file path at the next save
   uint8_t registryFlag = 0;       // program's: the user file path came from the registry
   std::string computerUser;       // "computer:user"

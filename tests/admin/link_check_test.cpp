@@ -22,6 +22,11 @@
 #include "app/dialogs/profile_store.h"
 #include "engine/recset.h"
 #include "engine/state.h"
+#include "forms/box.h"
+#include "forms/box_list.h"
+#include "forms/boxes/box_contents.h"
+#include "output/report_record_pane.h"
+#include "output/report_view.h"
 #include "platform/profile/private_profile.h"
 #include "tests/support/temp_dir.h"
 #include "textbase/textbase_doc.h"
@@ -233,6 +238,44 @@ TEST_F(LinkCheckRun, AddModeKeepsTheOldStatusAndReplaceModeLeavesOne) {
   RunChecker(true);
   EXPECT_EQ(WithoutDates(Stored(1, F_STATUS)), Line200(1));
   EXPECT_EQ(WithoutDates(Stored(2, F_STATUS)), Line200(2));
+}
+
+// What the report shows of record `recno`: the texts of the boxes of its
+// pane, each on a line ("<no pane>" while it has none).
+std::string ReportShows(CReportViewHelper& report, int32_t recno) {
+  for (const auto& pane : report.Panes()) {
+    if (!pane->Entry() || pane->Entry()->recno != recno) continue;
+    std::string text;
+    const CBoxList& boxes = pane->Context().recordBoxes;
+    for (size_t n = 0; n < boxes.Size(); ++n)
+      if (boxes.At(n)->Contents()) text += boxes.At(n)->Contents()->Text().toStdString() + "\n";
+    return text;
+  }
+  return "<no pane>";
+}
+
+void FormatAll(CReportViewHelper& report) {
+  for (int turns = 0; report.OnIdle() && turns < 100000; ++turns) {
+  }
+  doctest::DocumentTest::Pump();
+}
+
+TEST_F(LinkCheckRun, TheReportOpenBesideTheCheckerShowsTheResultsWhenTheCheckEnds) {
+  Store(1, F_STATUS, "older result");
+  doc->OnDisplayDisplayReport();
+  auto* view = dynamic_cast<CReportView*>(doc->FindViewOfKind(KIND_REPORT));
+  ASSERT_NE(view, nullptr);
+  FormatAll(view->ReportHelper());
+  const std::string before = ReportShows(view->ReportHelper(), 1);
+  EXPECT_NE(before.find("older result"), std::string::npos) << before;
+
+  RunChecker(true);
+  ASSERT_EQ(Boxes().back(), "Processing completed.  Checked 20 field entries in 20 records.");
+  ASSERT_EQ(view, dynamic_cast<CReportView*>(doc->FindViewOfKind(KIND_REPORT))) << "the report stays open";
+  FormatAll(view->ReportHelper());
+  const std::string after = WithoutDates(ReportShows(view->ReportHelper(), 1));
+  EXPECT_EQ(after.find("older result"), std::string::npos) << after;
+  EXPECT_NE(after.find(Line200(1)), std::string::npos) << after;
 }
 
 TEST_F(LinkCheckRun, RecordsGoneOrLockedArePassedOverOrLoggedAndCounted) {

@@ -188,7 +188,7 @@ TEST_F(NewUserWalk, SettingsAreWrittenAtOnceWhenTheyChangeEachInOneReplacement) 
 
   // A fresh machine: the user chooses the user file folder as the first
   // textbase opens. The run then ends without its exit (a crash): the next
-  // run finds the folder, and the settings in it.
+  // run finds the folder, and the settings in the configuration folder.
   const std::string chosen = tb.dir().file("chosen") + "/";
   std::filesystem::create_directories(chosen);
   app.Context().userFilePath.clear();
@@ -206,8 +206,8 @@ TEST_F(NewUserWalk, SettingsAreWrittenAtOnceWhenTheyChangeEachInOneReplacement) 
     EXPECT_EQ(next.registryFlag, 1);
     EXPECT_EQ(next.userFilePath, chosen);
   }
-  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "MaxMRU", "<none>", chosen + "trellic.ini"), "4");
-  EXPECT_GE(replaced[std::filesystem::path(chosen + "trellic.ini").parent_path().string()], 1);
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "MaxMRU", "<none>", env.settingsFile()), "4");
+  EXPECT_GE(replaced[std::filesystem::path(env.settingsFile()).parent_path().string()], 1);
 
   // Tools > Options: the choices are in the file as the sheet closes.
   platform::DialogResponder dialogs;
@@ -217,7 +217,7 @@ TEST_F(NewUserWalk, SettingsAreWrittenAtOnceWhenTheyChangeEachInOneReplacement) 
   });
   Main()->SendMessage(WM_COMMAND, ID_TOOLS_OPTIONS);
   EXPECT_EQ(dialogs.pending(), 0u);
-  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "MaxMRU", "<none>", chosen + "trellic.ini"), "7");
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "MaxMRU", "<none>", env.settingsFile()), "7");
   platform::setAtomicWriteHookForTesting({});
 }
 

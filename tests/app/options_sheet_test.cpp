@@ -123,7 +123,7 @@ TEST_F(OptionsTest, EveryOptionRoundTripsThroughTheSettingsFile) {
     ASSERT_EQ(RunSheetUntilExit(app), 0);
   }
 
-  const std::string ini = userDir + "/trellic.ini";
+  const std::string ini = env.settingsFile();
   const struct {
     const char* section;
     const char* key;

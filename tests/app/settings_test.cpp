@@ -26,7 +26,7 @@ std::string RegistryPath() {
   return platform::RegistryStore::currentUser().readString("Software\\Trellic", "UserFilePath").value_or("<none>");
 }
 
-TEST(Settings, AFreshMachineMovesItsSettingsIntoTheChosenFolder) {
+TEST(Settings, AFreshMachineKeepsTheChosenFolderInTheRegistryAndTheSettingsInTheConfigurationFolder) {
   AppEnvironment env;
   CAppContext ctx;
   ctx.InitUserFilePath();
@@ -46,17 +46,17 @@ TEST(Settings, AFreshMachineMovesItsSettingsIntoTheChosenFolder) {
   EXPECT_EQ(RegistryPath(), chosen);
   EXPECT_EQ(ctx.registryFlag, 1);
   EXPECT_EQ(ctx.relocateFlag, 0);
-  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "SilentP", "", chosen + "trellic.ini"), "1");
-  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "UserFilePath", "<deleted>", chosen + "trellic.ini"),
-            "<deleted>");
-  EXPECT_FALSE(std::filesystem::exists(env.settingsFile()));
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "SilentP", "", env.settingsFile()), "1");
+  EXPECT_EQ(GetPrivateProfileString("Trellic Archivon", "UserFilePath", "<deleted>", env.settingsFile()),
+            "<deleted>") << "the registry holds it";
+  EXPECT_FALSE(std::filesystem::exists(chosen + "trellic.ini"));
 
   CAppContext next;
   next.InitUserFilePath();
   EXPECT_EQ(next.registryFlag, 1);
   EXPECT_EQ(next.userFilePath, chosen);
   next.GetSettingsFilePath(0, file);
-  EXPECT_EQ(file, chosen + "trellic.ini");
+  EXPECT_EQ(PrivateProfilePath(file), env.settingsFile());
 }
 
 TEST(Settings, WithoutAChosenFolderTheSettingsStayInTheWindowsDirectory) {

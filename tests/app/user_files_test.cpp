@@ -89,11 +89,13 @@ TEST_F(UserFiles, OnlyTheUsersFilesAreCopiedAndAFileTheNewFolderHasIsKept) {
 
   EXPECT_EQ(ctx().userFilePath, newDir + "/");
   EXPECT_EQ(registry().readString(kUserKey, "UserFilePath"), newDir + "/");
+  // The settings stay in the configuration folder, wherever the user's
+  // files go.
   std::string settings;
   ctx().GetSettingsFilePath(1, settings);
-  EXPECT_EQ(settings, newDir + "/trellic.ini") << "the settings are written into the new folder";
+  EXPECT_EQ(settings, "trellic.ini");
   ctx().GetSettingsFilePath(0, settings);
-  EXPECT_EQ(settings, newDir + "/trellic.ini");
+  EXPECT_EQ(settings, "trellic.ini");
 }
 
 TEST_F(UserFiles, AMoveWithNothingInTheWayIsReportedDone) {
