@@ -13,6 +13,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/menu_screen_files.h"
 #include "designer/menu_design_view.h"
 #include "designer/properties/menu_box_pages.h"
 #include "engine/header.h"
