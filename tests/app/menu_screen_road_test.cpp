@@ -6,8 +6,10 @@
 // offer it; a command greyed there says in the status bar what it waits for.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -103,7 +105,9 @@ class MenuScreenRoad : public doctest::DocumentTest {
     if (!item) return "(on no menu)";
     menu->popup(Main()->GetWidget()->mapToGlobal(QPoint(20, 20)));
     Pump();
-    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    const QPoint over = menu->actionGeometry(item).center();
+    QMouseEvent move(QEvent::MouseMove, over, menu->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
     Pump();
     const QString said = Main()->GetMessageBar()->GetPaneText(0);
     menu->hide();
@@ -254,7 +258,7 @@ TEST_F(MenuScreenRoad, FromNothingDesignSaveChooseShowAndSearch) {
   EXPECT_EQ(doc->name(), "books");
   const CTBRSet* set = doc->GetCurrentSet();
   ASSERT_TRUE(set && set->getRecSet());
-  EXPECT_EQ(set->getRecSet()->getSetCount(), 2);
+  EXPECT_EQ(set->getRecSet()->Recnos(), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(Boxes().size(), 1u) << "only the note of the catalogue's folder";
 }
 
