@@ -297,8 +297,7 @@ TEST_F(LoadNewTextbase, ADumpPickedFirstIsTheDumpAndTheTextbaseIsAskedNext) {
 // Load's question of the textbase, then File > New's of the name: one file
 // dialog each. The dialogs are counted from the command on (the responder
 // lists every dialog of the test, a dump's made before included).
-// Unserved: enabled once it has been run on a built tree.
-TEST_F(LoadNewTextbase, DISABLED_ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
+TEST_F(LoadNewTextbase, ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
   const std::string fresh = tb.dir().file("fresh.cba");
   ChooseNoting(fresh);
   boxes.answer(IDYES);  // make it with File > New
