@@ -223,6 +223,7 @@ TEST_F(MenuScreenRoad, FromNothingDesignSaveChooseShowAndSearch) {
   EXPECT_TRUE(std::filesystem::exists(menus + "road.cbm"));
   Choose(ID_CLOSE_DESIGNER);
   EXPECT_EQ(Designer(), nullptr);
+  EXPECT_EQ(Main()->GetMenuBarId(), 188u) << "the menu screens' bar once the designer has gone";
 
   // Select: the file made is the start-up menu screen from now on.
   dialogs.then<CAskTBMFile>([](CAskTBMFile& d) {
