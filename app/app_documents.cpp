@@ -21,12 +21,15 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/recent_file_list.h"
+#include "platform/framework/string_lookup.h"
 #include "platform/framework/wnd.h"
 
 namespace {
 
 constexpr uint16_t IDS_REMOVE_RECENT_FILE = 16631;  // "Do you wish to remove this textbase from ...?"
 constexpr uint16_t IDS_TEXTBASE_GONE = 16553;       // "File '%s', and possibly other textbase files, no longer exist. ..."
+constexpr UINT IDS_NEEDS_STARTUP_MENU = 63420;      // "Choose a start-up menu screen with Menu Screens > Select first ..."
+constexpr UINT IDS_NEEDS_NO_TEXTBASE = 63421;       // "Close the textbase first: ..."
 constexpr UINT ID_OPEN_MENULINE_TEXTBASE = 32972;
 constexpr int OPENMODE_MENU_LINE = 12;
 constexpr int OPENMODE_MENU_SCREEN = 11;
@@ -134,8 +137,30 @@ void CFvarTNGApp::OnDisplayCurrentMenuScreen() {
 void CFvarTNGApp::OnUpdateDisplayCurrentMenuScreen(CCmdUI* pCmdUI) {
   // With no textbase open the command makes the pseudo document, so it is
   // offered then too; a textbase of its own shows no start-up menu screen.
+  // Greyed, it says what it waits for.
   const bool menuDocument = !m_pCurrentDoc || m_pCurrentDoc->IsMenuScreenDocument();
-  pCmdUI->Enable(menuDocument && !m_ctx.appOptions->startMenuFile.empty());
+  const bool chosen = !m_ctx.appOptions->startMenuFile.empty();
+  pCmdUI->Enable(menuDocument && chosen);
+  QString need;
+  if (!menuDocument || !chosen) AfxLoadString(menuDocument ? IDS_NEEDS_STARTUP_MENU : IDS_NEEDS_NO_TEXTBASE, need);
+  pCmdUI->SetNeed(need);
+}
+
+void CFvarTNGApp::OnMenuScreenCommand(UINT id) {
+  if (m_nState != APPSTATE_RUNNING) return;
+  // A textbase's document carries the command out itself; with none, the
+  // menu-screen pseudo document is made for it, as for Display Current.
+  if (!m_pCurrentDoc) OpenTextbaseMode(QString::fromLatin1(kMenuScreenDocument), OPENMODE_MENU_SCREEN);
+  if (m_pCurrentDoc) m_pCurrentDoc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+}
+
+void CFvarTNGApp::OnUpdateMenuScreenCommand(CCmdUI* pCmdUI) {
+  // A current document has its own rule for them.
+  if (m_pCurrentDoc) {
+    pCmdUI->ContinueRouting();
+    return;
+  }
+  pCmdUI->Enable(true);
 }
 
 void CFvarTNGApp::SetCurrentDocument(CTextbaseDocBase* document) {

@@ -84,6 +84,8 @@ BEGIN_MESSAGE_MAP(CFvarTNGApp, CWinApp)
   ON_COMMAND(32972, &CFvarTNGApp::OnOpenMenuLineTextbaseCommand)  // Open MenuLine Textbase
   ON_COMMAND(32979, &CFvarTNGApp::OnDisplayCurrentMenuScreen)     // Menu Screens > Display Current
   ON_UPDATE_COMMAND_UI(32979, &CFvarTNGApp::OnUpdateDisplayCurrentMenuScreen)
+  ON_COMMAND_RANGE(32847, 32848, &CFvarTNGApp::OnMenuScreenCommand)  // Menu Screens > Select, Design
+  ON_UPDATE_COMMAND_UI_RANGE(32847, 32848, &CFvarTNGApp::OnUpdateMenuScreenCommand)
   ON_COMMAND(32779, &CFvarTNGApp::OnToolsOptions)                  // Tools > Options
   ON_COMMAND(57664, &CFvarTNGApp::OnAppAbout)                      // Help > About
   ON_COMMAND(33060, &CFvarTNGApp::OnAppAbout)

@@ -231,6 +231,10 @@ class CFvarTNGApp : public CWinApp {
   void OnOpenMenuLineTextbaseCommand();
   void OnDisplayCurrentMenuScreen();
   void OnUpdateDisplayCurrentMenuScreen(CCmdUI* pCmdUI);
+  // Menu Screens > Select and Design with no textbase open: carried out by
+  // the menu-screen pseudo document, made for them.
+  void OnMenuScreenCommand(UINT id);
+  void OnUpdateMenuScreenCommand(CCmdUI* pCmdUI);
   void OnUpdateFileClose(CCmdUI* pCmdUI);
   void OnUpdateNoTextbaseCommand(CCmdUI* pCmdUI);
   void OnUpdateSqlFunction(CCmdUI* pCmdUI);

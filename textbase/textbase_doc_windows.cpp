@@ -1,6 +1,8 @@
 // CFvarTNGDoc: the windows of each kind: finding, making, showing,
 // activating and closing them, the first window, the active window, and
 // the placements and bar states kept per kind.
+#include <QTimer>
+
 #include <QMdiSubWindow>
 
 #include "app/app_context.h"
@@ -183,6 +185,15 @@ void CFvarTNGDoc::OnChangedViewList() {
   if (m_db.SecondaryHeader() && !FindViewOfKind(KIND_EDIT_SECONDARY)) m_db.ResetSecondaryRecord();
   // A window that went is no HTML application window any more.
   m_appList.KeepOnly(GetViews());
+  // The last window gone, the menu bar is the document's own again; the
+  // frame that held it may still be the active one now, so it is looked at
+  // once that frame has gone.
+  if (GetViews().empty()) {
+    if (CMainFrame* main = fwGetMainFrame())
+      QTimer::singleShot(0, main->GetWidget(), [] {
+        if (CMainFrame* again = fwGetMainFrame()) again->SetNoDocumentMenu();
+      });
+  }
   CTextbaseDocBase::OnChangedViewList();
 }
 

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "platform/framework/cmd_target.h"
+#include "platform/framework/command_items.h"
 
 namespace {
 
@@ -83,11 +84,17 @@ void CCmdUI::SetText(const QString& text) {
   }
 }
 
+void CCmdUI::SetNeed(const QString& need) {
+  if (m_pAction) framework::SetCommandNeed(m_pAction, need);
+}
+
 void CCmdUI::DoUpdate(CCmdTarget* target, bool disableIfNoHandler) {
   if (!target || m_nID == 0) return;
+  if (m_pAction) framework::SetCommandNeed(m_pAction, QString());
   m_bEnableChanged = false;
   target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
   if (!framework::IsCommandAllowed(m_nID)) {
+    SetNeed(QString());  // nothing the user can do brings it
     Enable(false);
     return;
   }

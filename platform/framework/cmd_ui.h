@@ -39,6 +39,10 @@ class CCmdUI {
   // A check shown as a bullet, for one of several exclusive choices.
   virtual void SetRadio(bool on = true);
   virtual void SetText(const QString& text);
+  // What the command needs before it can be carried out, for a handler that
+  // disables it: the message pane says it, in place of the prompt, while the
+  // disabled menu item is pointed at. Every update starts without one.
+  void SetNeed(const QString& need);
   // The handler leaves the item to the next target on the route, as if it
   // had no update handler.
   void ContinueRouting() { m_bContinueRouting = true; }

@@ -5,6 +5,7 @@
 #include <QActionEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
@@ -18,6 +19,7 @@ namespace framework {
 namespace {
 
 constexpr char kCommandIdProperty[] = "quillonCommandId";
+constexpr char kCommandNeedProperty[] = "quillonCommandNeed";
 
 // One per connected menu, menu bar or toolbar, as its child: knows the
 // window its commands go to.
@@ -35,7 +37,10 @@ class CommandHook : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ActionAdded) {
+    if (event->type() == QEvent::MouseMove) {
+      if (auto* menu = qobject_cast<QMenu*>(watched))
+        SayNeed(menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+    } else if (event->type() == QEvent::ActionAdded && qobject_cast<QMenuBar*>(watched)) {
       if (QMenu* menu = static_cast<QActionEvent*>(event)->action()->menu()) {
         ConnectMenu(menu, target_);
       }
@@ -46,6 +51,8 @@ class CommandHook : public QObject {
  private:
   CommandHook(QObject* owner, QWidget* target) : QObject(owner), target_(target) {
     if (auto* menu = qobject_cast<QMenu*>(owner)) {
+      // A disabled item is not hovered: the pointer over it is watched.
+      menu->installEventFilter(this);
       connect(menu, &QMenu::aboutToShow, this, [this, menu] { AboutToShow(menu); });
       // A menu also reports the choices made in its submenus; each item is
       // posted once, by the menu that holds it.
@@ -55,10 +62,12 @@ class CommandHook : public QObject {
       // Fly-by prompts: the hovered item's prompt in the message pane while
       // the menu is open, the idle text once it closes.
       connect(menu, &QMenu::hovered, this, [this, menu](QAction* action) {
-        if (!menu->actions().contains(action)) return;
+        shownNeed_ = nullptr;
+        if (!menu->actions().contains(action) || SayNeed(action)) return;
         if (CWnd* frame = Frame()) frame->SendMessage(WM_SETMESSAGESTRING, GetCommandId(action));
       });
       connect(menu, &QMenu::aboutToHide, this, [this] {
+        shownNeed_ = nullptr;
         if (CWnd* frame = Frame()) frame->SendMessage(WM_POPMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
       });
     } else if (auto* toolBar = qobject_cast<QToolBar*>(owner)) {
@@ -80,6 +89,18 @@ class CommandHook : public QObject {
     return wnd->GetParentFrame();
   }
 
+  // Over a disabled item that says what its command needs, the message
+  // pane says it in place of the prompt. Whether it did.
+  bool SayNeed(QAction* action) {
+    if (!action || action->isEnabled()) return false;
+    const QString need = GetCommandNeed(action);
+    CWnd* frame = Frame();
+    if (need.isEmpty() || !frame) return false;
+    if (action != shownNeed_) frame->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(&need));
+    shownNeed_ = action;
+    return true;
+  }
+
   void AboutToShow(QMenu* menu) {
     CWnd* wnd = Window();
     if (!wnd) return;
@@ -96,11 +117,21 @@ class CommandHook : public QObject {
   }
 
   QPointer<QWidget> target_;
+  QPointer<QAction> shownNeed_;  // the disabled item whose need the pane shows
 };
 
 }  // namespace
 
 void SetCommandId(QObject* item, UINT id) { item->setProperty(kCommandIdProperty, id); }
+
+void SetCommandNeed(QObject* item, const QString& need) {
+  if (item && (!need.isEmpty() || item->property(kCommandNeedProperty).isValid()))
+    item->setProperty(kCommandNeedProperty, need);
+}
+
+QString GetCommandNeed(const QObject* item) {
+  return item ? item->property(kCommandNeedProperty).toString() : QString();
+}
 
 UINT GetCommandId(const QObject* item) {
   return item ? item->property(kCommandIdProperty).toUInt() : 0;

@@ -25,6 +25,11 @@ namespace framework {
 void SetCommandId(QObject* item, UINT id);
 UINT GetCommandId(const QObject* item);
 
+// What a disabled item's command needs before it can be carried out
+// (CCmdUI::SetNeed); empty when it has no such text.
+void SetCommandNeed(QObject* item, const QString& need);
+QString GetCommandNeed(const QObject* item);
+
 // Appends an item for command id to menu.
 QAction* AddCommand(QMenu* menu, UINT id, const QString& text);
 

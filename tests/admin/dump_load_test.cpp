@@ -294,22 +294,30 @@ TEST_F(LoadNewTextbase, ADumpPickedFirstIsTheDumpAndTheTextbaseIsAskedNext) {
   EXPECT_EQ(Contents("target"), Contents("source"));
 }
 
-// Unserved: the offer's file dialogs come twice as often as this case
-// expects; the offer is to be walked through again before it is enabled.
-TEST_F(LoadNewTextbase, DISABLED_ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
-  const std::string dump = tb.dir().file("all.dmp");
-  Dump("source", dump);
+// Load's question of the textbase, then File > New's of the name: one file
+// dialog each. The dialogs are counted from the command on (the responder
+// lists every dialog of the test, a dump's made before included).
+TEST_F(LoadNewTextbase, ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
   const std::string fresh = tb.dir().file("fresh.cba");
   ChooseNoting(fresh);
   boxes.answer(IDYES);  // make it with File > New
-  files.cancel();       // File > New's question of the name, left
+  // File > New's question of the name, left.
+  files.answer<CFileDialog>([this](CFileDialog& dlg) {
+    titles.push_back(dlg.m_ofn.title.toStdString());
+    return IDCANCEL;
+  });
+  const size_t before = files.shown().size();
   Run(32844);
   EXPECT_EQ(files.pending(), 0u);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("'" + fresh + "' does not exist"), std::string::npos) << Boxes().back();
   EXPECT_NE(Boxes().back().find("File > New"), std::string::npos) << Boxes().back();
-  // File > New asked for the name: the offer was taken up.
-  ASSERT_EQ(files.shown().size(), 2u);
+  // Load asked once for the textbase, and File > New once for the name:
+  // the offer was taken up.
+  EXPECT_EQ(files.shown().size() - before, 2u);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Load New Textbase: Choose or Name the Textbase to Load Into, or Pick the Dump");
+  EXPECT_NE(titles[1], titles[0]);
   EXPECT_FALSE(std::filesystem::exists(fresh));
   EXPECT_EQ(Current(), nullptr);
 }
