@@ -4,6 +4,7 @@
 // soon as a report shows records, and the end of a report is reached by the
 // wheel, the scroll bar and Ctrl+End at every window size, also while a
 // sorted report is still formatting.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -338,6 +339,71 @@ TEST_F(NewUserWalk, CtrlEndOnASortedReportStillFormattingGoesToTheLastRecord) {
   EXPECT_TRUE(LastPaneInView(report));
   // The last record of the sort: "Black cats", the least title.
   EXPECT_EQ(report.Entries().back()->recno, 1);
+  EXPECT_TRUE(NewBoxes().empty());
+}
+
+// --- The fifth walk: the end of a large report ------------------------------------------------
+
+class NewUserWalk5 : public NewUserWalk {
+ protected:
+  std::string Title(CReportView& view) { return view.GetParentFrame()->GetWindowText().toStdString(); }
+  // Whether every record that lies in the window is shown by a pane: no
+  // blank page.
+  static ::testing::AssertionResult NoBlankPage(CReportViewHelper& report) {
+    const int32_t top = report.GetScrollPosition().y();
+    const int32_t bottom = top + Area(report)->viewport()->height();
+    int shown = 0;
+    for (const auto& entry : report.Entries()) {
+      if (!entry->formatted || entry->Bottom() <= top || entry->top >= bottom) continue;
+      if (!entry->pane || !entry->pane->GetWidget()->isVisible())
+        return ::testing::AssertionFailure() << "record " << entry->index + 1 << " in view has no pane";
+      ++shown;
+    }
+    if (shown == 0) return ::testing::AssertionFailure() << "no record lies in " << top << ".." << bottom;
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(NewUserWalk5, DISABLED_CtrlEndWhileALargeReportFormatsShowsItsLastRecordAndTheTitleSaysSo) {
+  constexpr int kAdded = 1500;
+  const std::string total = std::to_string(kAdded + 3);
+  AddVariedRecords(kAdded);
+  SaveNotesForm();
+  Find();
+  FakeTicks ticks;
+  CReportView* view = OpenReport(&ticks);
+  ASSERT_NE(view, nullptr);
+  CReportViewHelper& report = view->ReportHelper();
+  Size(*view, 500, 400);
+  ASSERT_EQ(report.OnIdle(), 1);
+  ASSERT_TRUE(doc->TestState(STATE_REPORT_FORMATTING));
+  ASSERT_LT(report.Entries().size(), static_cast<size_t>(kAdded + 3)) << "still formatting";
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record 1 of " + total));
+
+  // The key as typed, where the focus is, while the report formats: it
+  // waits for the end.
+  QWidget* typedInto = QApplication::focusWidget();
+  ASSERT_NE(typedInto, nullptr);
+  QTest::keyClick(typedInto, Qt::Key_End, Qt::ControlModifier);
+  Pump();
+  EXPECT_FALSE(doc->TestState(STATE_REPORT_FORMATTING));
+  ASSERT_EQ(report.Entries().size(), static_cast<size_t>(kAdded + 3));
+  EXPECT_TRUE(EndInView(report));
+  EXPECT_TRUE(LastPaneInView(report));
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record " + total + " of " + total));
+
+  // And once formatted: the top and the end again, the title following.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(report.GetScrollPosition().y(), 0);
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record 1 of " + total));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+  Pump();
+  EXPECT_TRUE(EndInView(report));
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record " + total + " of " + total));
   EXPECT_TRUE(NewBoxes().empty());
 }
 
