@@ -428,6 +428,10 @@ class CFormWindowViewHelper {
   // box coordinates, asked before the box's own handling; 0 lets the box
   // handle it.
   virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // A double click on a box of a design surface, and a right click at a
+  // screen point: 1 when taken (its properties, the designer's menu).
+  virtual int OnBoxDoubleClick(CBox* box) { return 0; }
+  virtual int OnBoxContextMenu(CBox* box, int x, int y) { return 0; }
   // A left-button press on a box of a window that is no design surface,
   // asked before the box's own handling: 1 swallows it (a report's record
   // pane makes its record current first).
