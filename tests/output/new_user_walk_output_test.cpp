@@ -407,5 +407,59 @@ TEST_F(NewUserWalk5, DISABLED_CtrlEndWhileALargeReportFormatsShowsItsLastRecordA
   EXPECT_TRUE(NewBoxes().empty());
 }
 
+// --- The fifth walk: what prints is what was previewed ----------------------------------------
+
+// An edit window and a report window, each with its own form, printing
+// with the form of the window printed from; each previewed and printed
+// from its preview, the other window open behind it.
+TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) {
+  platform::CommonDialogResponder dialogs;  // no printer: a PDF file
+  app.SetPrinter(nullptr);
+  Options().PrintUsing = 1;     // without asking,
+  Options().PrintUsingOpt = 1;  // the form of the window printed from
+  SaveCurrentForm(FieldsForm({{F_AUTHOR, "Edit form label"}}), CUR_EDIT, "EditForm");
+  SaveCurrentForm(FieldsForm({{F_TITLE, "Report form label"}}), CUR_REPORT, "ReportForm");
+  Find();
+  CReportView* view = OpenReport();
+  ASSERT_NE(view, nullptr);
+  FormatAll(view->ReportHelper());
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_EDIT), nullptr);
+  Pump();
+  const struct {
+    UINT source;
+    const char* form;
+    const char* printed;
+    const char* notPrinted;
+  } cases[] = {
+      {KIND_EDIT, "EditForm", "Edit form label", "Report form label"},
+      {KIND_REPORT, "ReportForm", "Report form label", "Edit form label"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_EQ(doc->ActivateView(c.source), 1);
+    Pump();
+    Main()->SendMessage(WM_COMMAND, ID_PRINT_PREVIEW);
+    Pump();
+    auto* preview = dynamic_cast<CPrintingView*>(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Form().name, c.form) << "the form previewed";
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Print Preview");
+    const QString pdf = QString::fromStdString(tb.dir().file(std::string(c.form) + ".pdf"));
+    dialogs.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+      dlg.ChoosePdfFile(pdf);
+      return IDOK;
+    });
+    preview->OnPreviewPrint();  // its Print button
+    Pump();
+    EXPECT_EQ(dialogs.pending(), 0u) << "the print dialog came up";
+    EXPECT_EQ(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW), nullptr);
+    const QString text = testing_support::PdfText(pdf);
+    EXPECT_TRUE(text.contains(c.printed)) << text.toStdString();
+    EXPECT_FALSE(text.contains(c.notPrinted)) << text.toStdString();
+    EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), c.source) << "the window printed from is in front";
+  }
+  EXPECT_TRUE(NewBoxes().empty());
+}
+
 }  // namespace
 }  // namespace outtest
