@@ -461,5 +461,43 @@ TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) 
   EXPECT_TRUE(NewBoxes().empty());
 }
 
+// --- The fifth walk: the main window's title after Print -------------------------------------
+
+// With the windows maximised the main window shows the active one's title
+// after its own; a print put its own title aside and back with that part
+// in it, which the next window then added to.
+TEST_F(NewUserWalk5, DISABLED_AfterPrintTheMainWindowShowsOneWindowsTitleAsBefore) {
+  platform::CommonDialogResponder dialogs;  // no printer: a PDF file
+  app.SetPrinter(nullptr);
+  Options().PrintUsing = 1;  // the report printing form, without asking
+  SaveNotesForm();
+  Find();
+  CReportView* view = OpenReport();
+  ASSERT_NE(view, nullptr);
+  FormatAll(view->ReportHelper());
+  CView* edit = doc->ShowWindowOfKind(KIND_EDIT);
+  ASSERT_NE(edit, nullptr);
+  Main()->MDIMaximize(view->GetParentFrame());
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  Pump();
+  const QString before = Main()->GetWindowText();
+  ASSERT_EQ(before.count(u'['), 1) << before.toStdString();
+  ASSERT_TRUE(before.contains(view->GetParentFrame()->GetWindowText())) << before.toStdString();
+
+  dialogs.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    dlg.ChoosePdfFile(QString::fromStdString(tb.dir().file("titles.pdf")));
+    return IDOK;
+  });
+  Press(ID_PRINT);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(Main()->GetWindowText(), before);
+  // The next window's title in place of the report's, not after it.
+  ASSERT_EQ(doc->ActivateView(KIND_EDIT), 1);
+  Pump();
+  const QString after = Main()->GetWindowText();
+  EXPECT_EQ(after.count(u'['), 1) << after.toStdString();
+  EXPECT_TRUE(after.contains(edit->GetParentFrame()->GetWindowText())) << after.toStdString();
+}
+
 }  // namespace
 }  // namespace outtest
