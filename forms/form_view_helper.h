@@ -392,6 +392,9 @@ class CFormWindowViewHelper {
   virtual int AskPromptedText();
   virtual int LoadRecordValues(bool checkFirst);
   virtual int GoToSetPosition(int32_t position);
+  // Whether GoToSetPosition loads the record it moves to (the display
+  // window's does): the window opening on it does not load it again.
+  virtual bool LoadsAtSetPosition() const { return false; }
   virtual int MeasureForm();
   virtual std::unique_ptr<CBox> CreateBoxOfKind(uint16_t kind);
   virtual std::unique_ptr<CBox> CreateBox(uint16_t kind);
