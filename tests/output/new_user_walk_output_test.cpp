@@ -364,7 +364,7 @@ class NewUserWalk5 : public NewUserWalk {
   }
 };
 
-TEST_F(NewUserWalk5, DISABLED_CtrlEndWhileALargeReportFormatsShowsItsLastRecordAndTheTitleSaysSo) {
+TEST_F(NewUserWalk5, CtrlEndWhileALargeReportFormatsShowsItsLastRecordAndTheTitleSaysSo) {
   constexpr int kAdded = 1500;
   const std::string total = std::to_string(kAdded + 3);
   AddVariedRecords(kAdded);
@@ -438,7 +438,7 @@ TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) 
     SCOPED_TRACE(c.form);
     ASSERT_EQ(doc->ActivateView(c.source), 1);
     Pump();
-    Main()->SendMessage(WM_COMMAND, ID_PRINT_PREVIEW);
+    outputdoc::OnFilePrintPreview(*doc);  // File > Print Preview
     Pump();
     auto* preview = dynamic_cast<CPrintingView*>(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
     ASSERT_NE(preview, nullptr);
@@ -466,7 +466,7 @@ TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) 
 // With the windows maximised the main window shows the active one's title
 // after its own; a print put its own title aside and back with that part
 // in it, which the next window then added to.
-TEST_F(NewUserWalk5, DISABLED_AfterPrintTheMainWindowShowsOneWindowsTitleAsBefore) {
+TEST_F(NewUserWalk5, AfterPrintTheMainWindowShowsOneWindowsTitleAsBefore) {
   platform::CommonDialogResponder dialogs;  // no printer: a PDF file
   app.SetPrinter(nullptr);
   Options().PrintUsing = 1;  // the report printing form, without asking
