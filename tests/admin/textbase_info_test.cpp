@@ -344,7 +344,7 @@ TEST_F(TextbaseInformation, PrintStructurePrintsTheEditedStructureWithItsPasswor
 // Structure was passed over for a question asking for a text file.
 using NewUserWalk5 = TextbaseInformation;
 
-TEST_F(NewUserWalk5, DISABLED_PrintStructureWritesThePdfFileNamedInThePrintDialog) {
+TEST_F(NewUserWalk5, PrintStructureWritesThePdfFileNamedInThePrintDialog) {
   ASSERT_TRUE(OpenStructure(2));
   const QString pdf = QString::fromStdString(env.file("named.pdf"));
   // The print dialog as the user leaves it: printing to the file named.
