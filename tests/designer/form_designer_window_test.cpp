@@ -169,7 +169,7 @@ class NewUserWalk5 : public FormDesignerWindow {
   }
 };
 
-TEST_F(NewUserWalk5, DISABLED_ADoubleClickOnABoxOpensItsPropertiesAndARightClickGivesTheDesignersBoxCommands) {
+TEST_F(NewUserWalk5, ADoubleClickOnABoxOpensItsPropertiesAndARightClickGivesTheDesignersBoxCommands) {
   ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
   CFormDesignViewHelper& h = Helper();
   ASSERT_GE(h.Context().recordBoxes.LiveCount(), 2u);
