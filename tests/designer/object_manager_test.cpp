@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
@@ -349,7 +350,8 @@ TEST_F(ObjectManager, SetsAndSkeletonsPrintToATextFile) {
   Run(kManageElements, [&](CObjManagerDlg& dlg) {
     Kind(dlg, 2);
     SelectAll(dlg);
-    files.answer<CPrintDialog>([](CPrintDialog& d) {
+    files.answer<CPrintDialog>([path](CPrintDialog& d) {
+      d.GetPrinter()->setOutputFileName(QString::fromStdString(path));  // a file not named as a PDF
       d.m_pd.Flags |= PD_PRINTTOFILE;
       return IDOK;
     });
@@ -397,7 +399,7 @@ TEST_F(ObjectManager, AFormMovesToAnotherTextbaseAndShowsTheSameRecord) {
 // not have was reported as imported, with no word of the field.
 using NewUserWalk5 = ObjectManager;
 
-TEST_F(NewUserWalk5, DISABLED_ImportingAFormThatUsesAMissingFieldNamesTheField) {
+TEST_F(NewUserWalk5, ImportingAFormThatUsesAMissingFieldNamesTheField) {
   const std::string exported = tb.dir().file("cards.xpf");
   Run(kManageElements, [&](CObjManagerDlg& dlg) {
     platform::Choose(dlg, LIST, 0);  // Cards
