@@ -626,7 +626,7 @@ class NewUserWalk5 : public DeadLinkCheck {
   }
 };
 
-TEST_F(NewUserWalk5, DISABLED_TheLinkCheckersDatesAndTimesAreTheUsersLocales) {
+TEST_F(NewUserWalk5, TheLinkCheckersDatesAndTimesAreTheUsersLocales) {
   const std::pair<const char*, const char*> cases[] = {
       {"en_GB", "05/03/2026 14:07:09"},        // the day first, the 24-hour clock
       {"en_US", "3/5/2026 2:07:09\u202FPM"},  // the month first, the 12-hour clock with PM
@@ -639,7 +639,7 @@ TEST_F(NewUserWalk5, DISABLED_TheLinkCheckersDatesAndTimesAreTheUsersLocales) {
   }
 }
 
-TEST_F(NewUserWalk5, DISABLED_AFormsCreationTimeIsNeverOnA12HourClockWithoutAmOrPm) {
+TEST_F(NewUserWalk5, AFormsCreationTimeIsNeverOnA12HourClockWithoutAmOrPm) {
   CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
   const QRegularExpression twentyFour("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$");
   const QRegularExpression twelve("^(1[0-2]|[1-9]):[0-5][0-9]:[0-5][0-9] (AM|PM)$");
