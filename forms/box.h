@@ -330,6 +330,10 @@ class CBox : public CWnd, public BOXFIELDS {
   // A left press on the contents (contents coordinates, KEYF_* keys): 1
   // when a layout surface took it.
   virtual int OnDesignMouseDown(int x, int y, uint32_t keys) { return 0; }
+  // A double click, and a right click at a screen point, on the box: 1 when
+  // a layout surface took it (the box's properties, the designer's menu).
+  virtual int OnDesignDoubleClick() { return 0; }
+  virtual int OnDesignContextMenu(int x, int y) { return 0; }
   virtual int OnMouseUp(int x, int y) { return 0; }
   virtual int OnSetCursor() { return 0; }
   virtual void ClearViewStates();

@@ -2,7 +2,10 @@
 // form as text, and importing the definitions of a text file into the
 // helper's textbase (stored under names no element has yet, or, for a
 // "patch_script" definition, only the script of the element named).
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/dialogs/save_object_dlg.h"
@@ -30,6 +33,7 @@ constexpr uint16_t IDS_FORM_NOT_FOUND = 17002;     // "Form: '%s' not found, usi
 constexpr uint16_t IDS_QUERY_NOT_FOUND = 17003;    // "Query screen: '%s' not found, using Basic query screen."
 constexpr uint16_t IDS_PATCH_NO_SCRIPT = 17008;    // "Found 'patch_script' without script (no fscript=)."
 constexpr uint16_t IDS_PATCH_IGNORES = 17009;      // "'patch_script' will ignore all entries except for ..."
+constexpr uint16_t IDS_MISSING_FIELDS = 17272;     // "... use fields this textbase does not have ...:%s"
 
 constexpr uint16_t kUsageBits = 0x0F00;
 
@@ -105,8 +109,16 @@ int CPersistentViewHelper::ImportDefinitionText(const std::string& path, uint16_
   opts.queryScreen = GetObjectKind() == OBJ_QUERY_SCREEN;
   opts.textbaseHasPassword = header->accessLevel > PWL_NO_MASTER;
   opts.defaultFonts = {frmToLOGFONT(g_engineCtx->boxLogFont), frmToLOGFONT(g_engineCtx->titleLogFont)};
-  opts.resolve = [dbctx](std::string_view text, uint16_t& field, uint16_t& linkField) {
-    return desParseFieldRef(*dbctx, text, field, linkField);
+  // The field references this textbase cannot resolve, which the reader
+  // keeps as text: told after the import, by definition.
+  std::vector<std::string> missingHere;
+  std::string missing;
+  opts.resolve = [dbctx, &missingHere](std::string_view text, uint16_t& field, uint16_t& linkField) {
+    const bool resolved = desParseFieldRef(*dbctx, text, field, linkField);
+    if ((!resolved || field == 0) && !text.empty() &&
+        std::find(missingHere.begin(), missingHere.end(), text) == missingHere.end())
+      missingHere.emplace_back(text);
+    return resolved;
   };
   opts.resetWebChoices = [header, &ctx](WEBPUBSETTINGS& ws) {
     FSELEDIT choices;
@@ -135,6 +147,10 @@ int CPersistentViewHelper::ImportDefinitionText(const std::string& path, uint16_
   int stored = 0;
   opts.store = [&](DEFTEXTDEF& definition) {
     if (SaveImportedDefinition(definition, storage) == 0) ++stored;
+    if (missingHere.empty()) return;
+    missing += "\n" + definition.element.name + ": ";
+    for (size_t i = 0; i < missingHere.size(); ++i) missing += (i ? ", " : "") + missingHere[i];
+    missingHere.clear();
   };
   const DEFTEXTLINES lines = [file](std::string& out) {
     out.clear();
@@ -144,6 +160,7 @@ int CPersistentViewHelper::ImportDefinitionText(const std::string& path, uint16_
   found = static_cast<uint16_t>(CDefinitionTextReader(opts).Run(lines));
   tclose(file);
   CloseForm();
+  if (!missing.empty()) fwReportMessage(ctx, FWMB_WARNING, IDS_MISSING_FIELDS, missing);
   return stored;
 }
 

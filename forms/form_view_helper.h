@@ -392,6 +392,9 @@ class CFormWindowViewHelper {
   virtual int AskPromptedText();
   virtual int LoadRecordValues(bool checkFirst);
   virtual int GoToSetPosition(int32_t position);
+  // Whether GoToSetPosition loads the record it moves to (the display
+  // window's does): the window opening on it does not load it again.
+  virtual bool LoadsAtSetPosition() const { return false; }
   virtual int MeasureForm();
   virtual std::unique_ptr<CBox> CreateBoxOfKind(uint16_t kind);
   virtual std::unique_ptr<CBox> CreateBox(uint16_t kind);
@@ -428,6 +431,10 @@ class CFormWindowViewHelper {
   // box coordinates, asked before the box's own handling; 0 lets the box
   // handle it.
   virtual int OnBoxClick(uint32_t keys, int x, int y, CBox* box) { return 0; }
+  // A double click on a box of a design surface, and a right click at a
+  // screen point: 1 when taken (its properties, the designer's menu).
+  virtual int OnBoxDoubleClick(CBox* box) { return 0; }
+  virtual int OnBoxContextMenu(CBox* box, int x, int y) { return 0; }
   // A left-button press on a box of a window that is no design surface,
   // asked before the box's own handling: 1 swallows it (a report's record
   // pane makes its record current first).

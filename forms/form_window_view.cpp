@@ -106,11 +106,14 @@ void CFormWindowView::OnInitialUpdate() {
   m_helper->SetDocument(document);
   m_helper->AttachView(this, frame);
   if (m_helper->OpenForm(nullptr, 0) == 0) {
-    // The window opens on the first record of the current set.
-    if (m_helper->GoToSetPosition(0))
-      m_helper->ShowRecord(m_helper->GetRecno(), m_helper->GetSetPosition(), true);
-    else
+    // The window opens on the first record of the current set, loaded once
+    // (its form script's record display runs once).
+    if (!m_helper->GoToSetPosition(0))
       m_helper->Relayout(0);
+    else if (m_helper->LoadsAtSetPosition())
+      m_helper->FocusFirstBox(true);
+    else
+      m_helper->ShowRecord(m_helper->GetRecno(), m_helper->GetSetPosition(), true);
     // The frame takes the form's width (a kept placement wins when the
     // frame is first activated).
     m_helper->ComputeFormExtent();

@@ -39,6 +39,7 @@ class CDisplayViewHelper : public CPersistentViewHelper {
   int OnRecordRemoved(int32_t recno) override;
   // Moves to the position and shows its record: 1 when it moved.
   int GoToSetPosition(int32_t position) override;
+  bool LoadsAtSetPosition() const override { return true; }
   // A display form has no margin: only the record area is read.
   int IsBoxListCode(uint8_t code) const override { return code == BOXLIST_RECORD ? 1 : 0; }
   // A form without a record-area box says 17214 and gives way to the

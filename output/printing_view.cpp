@@ -31,6 +31,7 @@
 #include "platform/framework/print_dialog.h"
 #include "platform/framework/print_job.h"
 #include "platform/framework/resource_strings.h"
+#include "platform/framework/string_lookup.h"
 
 namespace {
 
@@ -322,6 +323,10 @@ int CPrintingView::PreviewReport(int32_t recno, uint32_t sourceKind, const QStri
   QObject::connect(m_preview, &QPrintPreviewWidget::paintRequested, widget, [this](QPrinter* printer) { PaintPreview(printer); });
   m_preview->updatePreview();
   if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
+    // The window is the printing kind's, which has no title of its own.
+    QString kindText, title;
+    if (AfxLoadString(KIND_PRINT_PREVIEW, kindText)) AfxExtractSubString(title, kindText, 0);
+    frame->SetWindowText(title);
     frame->SetHidden(false);
     frame->ShowWindow(SW_SHOW);
     frame->MDIActivate();
@@ -363,5 +368,8 @@ void CPrintingView::OnPreviewClose() {
   if (document) {
     if (source) document->ActivateView(source, 0);
     document->CloseWindowOfKind(KIND_PRINTING);  // the view is gone from here on
+    // Closing brings up the window behind the preview, which need not be
+    // its source: Print goes to the window the preview came from.
+    if (source) document->ActivateView(source, 0);
   }
 }

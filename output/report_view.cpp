@@ -294,9 +294,14 @@ void CReportView::OnRefresh() {
 }
 
 void CReportView::OnPageCommand(UINT id) {
+  CReportViewHelper& report = ReportHelper();
   // The end of a report still formatting lies past what is formatted.
-  if (id == ID_PAGE_END) ReportHelper().FormatToEnd();
+  if (id == ID_PAGE_END) report.FormatToEnd();
   Helper().ScrollByCommand(id);
+  // The record at the report's end or top becomes current, so that the
+  // title names the record the page shows; the end stays in view.
+  if (id == ID_PAGE_END) report.GoToRecord(MOVE_LAST, false);
+  if (id == ID_PAGE_HOME) report.GoToRecord(MOVE_FIRST, false);
 }
 
 void CReportView::OnUpdatePageCommand(CCmdUI* pCmdUI) {

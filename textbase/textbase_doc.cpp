@@ -3,6 +3,8 @@
 #include "textbase/textbase_doc.h"
 
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <vector>
 
 #include "app/application.h"
@@ -33,6 +35,23 @@
 #include "textbase/engine_callbacks.h"
 
 namespace {
+
+// The main window's own title: a maximised child window adds its title to
+// it as " - [child]", which is the child's to add again, not the main
+// window's to keep.
+QString OwnTitle(const CMainFrame& main) {
+  QString title = main.GetWindowText();
+  if (QMdiArea* area = main.GetMdiArea()) {
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+      const QString shown = QStringLiteral(" - [") + sub->windowTitle() + u']';
+      if (title.endsWith(shown)) {
+        title.chop(shown.size());
+        break;
+      }
+    }
+  }
+  return title;
+}
 
 constexpr uint16_t IDS_NO_USER_FILE_PATH = 18014;  // "You must specify a User File Path ... Program will exit now."
 constexpr uint16_t IDS_MUST_UPGRADE_ASK = 18053;   // "This textbase must be upgraded ... Do you want to perform the conversion now?"
@@ -373,7 +392,7 @@ void CFvarTNGDoc::UpdateMainTitle(bool plain) {
 void CFvarTNGDoc::SetTemporaryTitle(const QString& text) {
   CMainFrame* main = fwGetMainFrame();
   if (!main) return;
-  m_strSavedTitle = main->GetWindowText();
+  m_strSavedTitle = OwnTitle(*main);
   main->SetWindowText(text);
 }
 

@@ -62,7 +62,10 @@ std::unique_ptr<TEXTPRINTJOB> fwBeginTextPrint(CTX& ctx, CWnd* owner, CPrintDial
     if (result != IDOK) return nullptr;
   }
   job->printDialog = dialog;
-  job->mode = dialog->PrintToFile() ? TEXTPRINT_FILE : TEXTPRINT_PRINTER;
+  // A PDF file named in the print dialog is where the pages go; another
+  // file asks for the text file to write.
+  const bool pdf = dialog->GetPdfFile().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+  job->mode = dialog->PrintToFile() && !pdf ? TEXTPRINT_FILE : TEXTPRINT_PRINTER;
   if (job->mode == TEXTPRINT_PRINTER) {
     QPrinter* printer = dialog->GetPrinter();
     job->printer = CTextPrinter::Open(ctx, printer, PrinterFont(ctx, printer), QString::fromStdString(ctx.appTitle));

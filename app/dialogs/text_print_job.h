@@ -33,8 +33,9 @@ struct TEXTPRINTJOB {
 };
 
 // Starts a job: with no print dialog given, asks the user in one of its
-// own (all pages, one copy); with printing to a file chosen, asks for the
-// text file (family 12299, Save As). Null when the user cancelled (nothing
+// own (all pages, one copy); with printing to a file chosen, prints to it
+// when it is named as a PDF file, else asks for the text file (family
+// 12299, Save As). Null when the user cancelled (nothing
 // said) or the output cannot be opened (the error reported).
 std::unique_ptr<TEXTPRINTJOB> fwBeginTextPrint(CTX& ctx, CWnd* owner, CPrintDialog* dialog);
 // Ends a job: prints the lines or closes the file, and says so ("Information

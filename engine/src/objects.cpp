@@ -6,6 +6,7 @@
 #include "engine/menuline.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 
 #include "engine/bytes.h"
@@ -34,6 +35,30 @@ constexpr uint16_t kNameTaken = 16995;  // "'%s' already exists. Please use a di
 DatabaseState& stateOf(CDBHeader& h) { return h.Database().State(); }
 
 bool isPrivate(const TBOBJINFO& info) { return (info.flags & OBJF_PRIVATE) != 0; }
+
+// What the packed description's time field holds (objinfo.cpp: 12 bytes,
+// the last the terminator).
+constexpr size_t kStampBytes = 11;
+
+// The creation stamp: the locale's short date and its time of day. A time
+// too long for the field would lose its end, on a 12-hour clock the AM or
+// PM: its no-break spaces become plain ones, and one still too long is
+// written on the 24-hour clock.
+void stampCreated(const CTX& ctx, TBOBJINFO& info) {
+  intlFormatCurrentDate(ctx, info.createdDate, DATEFMT_SHORT);
+  const VTIME now = intlCurrentTime();
+  std::string time;
+  intlFormatTime(ctx, now, 0, time);
+  for (const std::string_view wide : {"\u202F", "\u00A0"}) {
+    for (size_t at = time.find(wide); at != std::string::npos; at = time.find(wide, at + 1)) time.replace(at, wide.size(), " ");
+  }
+  if (time.size() > kStampBytes) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", unsigned{now.hour}, unsigned{now.minute}, unsigned{now.second});
+    time = clock;
+  }
+  info.createdTime = time;
+}
 
 // The file that keeps the object: the user file for private objects.
 store::Db* fileOf(CDBHeader& h, const TBOBJINFO& info) {
@@ -137,8 +162,7 @@ int tbfSaveObject(CDBHeader& header, int kind, TBOBJINFO& info, std::span<const 
   info.name = TBOBJINFO::FitName(info.name);
   info.description = uCopyChars(info.description, TBOBJINFO::kDescriptionChars);
   if (info.createdDate.empty() && !(info.flags & OBJF_EMPTY) && st.ctx) {
-    intlFormatCurrentDate(*st.ctx, info.createdDate, DATEFMT_SHORT);
-    intlFormatCurrentTime(*st.ctx, info.createdTime, 0);
+    stampCreated(*st.ctx, info);
   }
   int64_t id = 0;
   // A skeleton saved over another frees the other's values with it.

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -1083,8 +1084,13 @@ bool CBoxContents::RouteKeyUp(QKeyEvent* event) {
 
 bool CBoxContents::RouteMouseDown(QMouseEvent* event) {
   if (!box_ || event->button() != Qt::LeftButton) return false;
+  if (event->type() == QEvent::MouseButtonDblClick && box_->OnDesignDoubleClick()) return true;
   const QPoint at = event->position().toPoint();
   return box_->OnDesignMouseDown(at.x(), at.y(), frmKeyFlags(event->modifiers())) != 0;
+}
+
+bool CBoxContents::RouteContextMenu(QContextMenuEvent* event) {
+  return box_ && box_->OnDesignContextMenu(event->globalPos().x(), event->globalPos().y()) != 0;
 }
 
 bool CBoxContents::RouteMouseUp(QMouseEvent* event) {

@@ -35,6 +35,7 @@
 class CBox;
 class CFormWindowViewHelper;
 class CFormattedValue;
+class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintDevice;
@@ -311,6 +312,7 @@ class CBoxContents {
   bool RouteKeyDown(QKeyEvent* event);
   bool RouteKeyUp(QKeyEvent* event);
   bool RouteMouseDown(QMouseEvent* event);
+  bool RouteContextMenu(QContextMenuEvent* event);
   bool RouteMouseUp(QMouseEvent* event);
   bool RouteWheel(QWheelEvent* event);
   // After the widget's own handling of a button going up at a character

@@ -2,6 +2,7 @@
 #include "forms/boxes/contents_widgets.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -93,6 +94,12 @@ void ContentsEditor::mouseReleaseEvent(QMouseEvent* event) {
   if (contents_->RouteMouseUp(event)) return;
   QTextEdit::mouseReleaseEvent(event);
   contents_->AfterMouseUp(event, position, !dragged_);
+}
+
+void ContentsEditor::contextMenuEvent(QContextMenuEvent* event) {
+  // On a layout surface the designer's menu, not the text's.
+  if (contents_->RouteContextMenu(event)) return;
+  QTextEdit::contextMenuEvent(event);
 }
 
 void ContentsEditor::wheelEvent(QWheelEvent* event) {

@@ -412,6 +412,16 @@ int CDisplayBox::OnDesignMouseDown(int x, int y, uint32_t keys) {
   return 1;
 }
 
+int CDisplayBox::OnDesignDoubleClick() {
+  if (!OnDesignSurface() || !Helper()) return 0;
+  return Helper()->OnBoxDoubleClick(this);
+}
+
+int CDisplayBox::OnDesignContextMenu(int x, int y) {
+  if (!OnDesignSurface() || !Helper()) return 0;
+  return Helper()->OnBoxContextMenu(this, x, y);
+}
+
 int CDisplayBox::OnSetCursor() { return (m_interaction & BOXI_DISPLAY_ONLY) ? 1 : 0; }
 
 int CDisplayBox::OnContentsMouseUp(int start, int end) {
@@ -475,6 +485,7 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
       // A press on the label or the frame of a box on a layout surface.
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) break;
+      if (event->type() == QEvent::MouseButtonDblClick && OnDesignDoubleClick()) return true;
       if (!OnDesignSurface()) {
         if (Helper() && Helper()->OnRecordBoxPress(this)) return true;
         break;
@@ -502,6 +513,7 @@ bool CDisplayBox::OnWidgetEvent(QEvent* event) {
       auto* menu = static_cast<QContextMenuEvent*>(event);
       CFormWindowViewHelper* helper = Helper();
       if (!helper) break;
+      if (OnDesignContextMenu(menu->globalPos().x(), menu->globalPos().y())) return true;
       if (!OnDesignSurface()) SendMessage(WM_FV_BOXACTIVATE, 1, 0);
       helper->OnDesignRefresh(0);
       helper->ShowContextMenu(menu->globalPos().x(), menu->globalPos().y());

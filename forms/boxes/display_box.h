@@ -166,6 +166,8 @@ class CDisplayBox : public CBox {
   int SetFocus() override;
   int OnKey(uint32_t key, uint32_t flags, UINT message) override;
   int OnDesignMouseDown(int x, int y, uint32_t keys) override;
+  int OnDesignDoubleClick() override;
+  int OnDesignContextMenu(int x, int y) override;
   int OnSetCursor() override;
   // Opens the link's text as an address.
   int OnContentsMouseUp(int start, int end) override;

@@ -128,6 +128,10 @@ class CDesignUtilViewHelper : public CPersistentViewHelper, public CUndo {
   // The click rule: how 1 a plain click, 2 Shift, 3 add without toggling.
   int CanBoxBecomeCurrent(CBox* box, int how) override;
   int OnBoxClick(uint32_t keys, int x, int y, CBox* box) override;
+  // Both act on the box clicked, which becomes the selection unless it is
+  // part of it: a double click opens the properties as Box Properties does.
+  int OnBoxDoubleClick(CBox* box) override;
+  int OnBoxContextMenu(CBox* box, int x, int y) override;
   // A press on the empty surface (content coordinates) starts a lasso.
   virtual void OnSurfaceMouseDown(QPoint at);
   // Selects the boxes the rectangle touches (none: the selection stays);

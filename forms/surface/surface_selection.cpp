@@ -3,16 +3,19 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "app/frames/child_frame.h"
 #include "app/messages.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
 #include "forms/surface/design_util_view_helper.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/messages.h"
 #include "platform/framework/scroll_view.h"
 
 namespace {
 
 constexpr uint16_t IDS_APPLY_CHANGES_NOW = 16822;
+constexpr UINT ID_BOX_PROPERTIES = 33005;  // Tools > Box Properties
 
 // Edit > Select All: which boxes each command takes (kind, and a type the
 // box must have or must not have; 0 for any).
@@ -156,6 +159,22 @@ int CDesignUtilViewHelper::OnBoxClick(uint32_t keys, int x, int y, CBox* box) {
     return 1;
   }
   TrackSelectionMove(QPoint(box->m_boxRect.left + x, box->m_boxRect.top + y));
+  return 1;
+}
+
+int CDesignUtilViewHelper::OnBoxDoubleClick(CBox* box) {
+  if (!box) return 0;
+  if (!IsSelected(box)) box->Activate();
+  // Through the window's command, which keeps the change for Undo.
+  if (IsSelected(box) && m_frame) m_frame->PostMessage(WM_COMMAND, ID_BOX_PROPERTIES);
+  return 1;
+}
+
+int CDesignUtilViewHelper::OnBoxContextMenu(CBox* box, int x, int y) {
+  if (!box) return 0;
+  if (!IsSelected(box)) box->Activate();
+  OnDesignRefresh(0);
+  ShowContextMenu(x, y);
   return 1;
 }
 

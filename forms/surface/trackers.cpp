@@ -129,7 +129,11 @@ bool CSurfaceTracker::eventFilter(QObject* watched, QEvent* event) {
       if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) Finish(false);
       return true;
     case QEvent::MouseButtonDblClick:
-      return true;
+      // The second press of a double click started this tracking: no drag
+      // was meant, and the box takes the double click.
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+      Finish(false);
+      return false;
     case QEvent::KeyPress: {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Escape || (key == Qt::Key_Delete && m_deleteCancels)) {

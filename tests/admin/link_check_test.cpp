@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <QListWidget>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -16,7 +17,10 @@
 
 #include "admin/dead_links.h"
 #include "engine/dbctx.h"
+#include "engine/ctx.h"
 #include "engine/files.h"
+#include "engine/header.h"
+#include "engine/objects.h"
 #include "platform/framework/dlg_items.h"
 #include "tests/admin/link_check_fixture.h"
 #include "app/dialogs/profile_store.h"
@@ -646,6 +650,65 @@ TEST_F(LinkCheckTimeouts, TenSlowHostsAreCheckedInAboutOneTimeOut) {
   EXPECT_EQ(WithoutDates(Stored(11, F_STATUS)), Line200(11));
   // One after the other they would take ten time-outs.
   EXPECT_LT(seconds, 3.0 * timeOut) << "the hosts were asked at once";
+}
+
+// What a new user met: the link checker's dates US-style where the user's
+// locale writes the day first, and a form's creation time "12:06:11" for
+// 00:06, its AM cut off.
+class NewUserWalk5 : public DeadLinkCheck {
+ protected:
+  void TearDown() override {
+    Ctx().SetLocale(was);
+    DeadLinkCheck::TearDown();
+  }
+  CTX& Ctx() { return *doc->GetDBCtx()->Ctx(); }
+  std::string was = "<unset>";
+  void UseLocale(const std::string& locale) {
+    if (was == "<unset>") was = Ctx().Locale();
+    Ctx().SetLocale(locale);
+  }
+};
+
+TEST_F(NewUserWalk5, TheLinkCheckersDatesAndTimesAreTheUsersLocales) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en_GB", "05/03/2026 14:07:09"},        // the day first, the 24-hour clock
+      {"en_US", "3/5/2026 2:07:09\u202FPM"},  // the month first, the 12-hour clock with PM
+  };
+  for (const auto& [locale, when] : cases) {
+    SCOPED_TRACE(locale);
+    UseLocale(locale);
+    const std::string line = Check(server->Url("/status/200"));
+    EXPECT_NE(line.find(std::string("Checked: ") + when + "\n"), std::string::npos) << line;
+  }
+}
+
+TEST_F(NewUserWalk5, AFormsCreationTimeIsNeverOnA12HourClockWithoutAmOrPm) {
+  CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
+  const QRegularExpression twentyFour("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$");
+  const QRegularExpression twelve("^(1[0-2]|[1-9]):[0-5][0-9]:[0-5][0-9] (AM|PM)$");
+  const struct {
+    const char* locale;
+    const QRegularExpression& clock;
+  } cases[] = {
+      {"en_US", twelve},      // fits whole with a plain space before its AM or PM
+      {"en_GB", twentyFour},  // the locale's own clock
+      {"ko_KR", twentyFour},  // the marker too long to keep: the 24-hour clock
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    UseLocale(c.locale);
+    TBOBJINFO info;
+    info.name = std::string("Stamped ") + c.locale;
+    info.flags = OBJF_PUBLIC;
+    const std::vector<uint8_t> body(16, 0);
+    ASSERT_EQ(tbfSaveObject(header, OBJ_FORM, info, body), 0);
+    const std::vector<uint8_t> stored = tbfGetObject(header, OBJ_FORM, info);
+    ASSERT_GE(stored.size(), TBOBJINFO::kPackedSize);
+    TBOBJINFO read;
+    ASSERT_TRUE(read.Unpack(stored));
+    EXPECT_TRUE(c.clock.match(QString::fromStdString(read.createdTime)).hasMatch()) << read.createdTime;
+    EXPECT_FALSE(read.createdDate.empty());
+  }
 }
 
 }  // namespace

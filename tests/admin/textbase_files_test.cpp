@@ -329,7 +329,8 @@ TEST_F(TextbaseFileCommands, TheListWindowShowsFindsAndPrintsItsText) {
   view->DoFindReplace(true, 0, "SQL Database", {});
   EXPECT_EQ(view->GetEditCtrl()->textCursor().selectedText(), "SQL Database");
   const std::string file = tb.dir().file("list.txt");
-  files.answer<CPrintDialog>([](CPrintDialog& dlg) {
+  files.answer<CPrintDialog>([file](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFileName(QString::fromStdString(file));  // a file not named as a PDF
     dlg.m_pd.Flags |= PD_PRINTTOFILE;
     return IDOK;
   });

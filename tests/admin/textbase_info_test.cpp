@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QPrinter>
 
 #include <algorithm>
 #include <filesystem>
@@ -264,9 +265,10 @@ TEST_F(TextbaseInformation, TheWindowRefreshesFindsAndPrintsToAPdfAndAFile) {
   EXPECT_TRUE(printed.contains("Locale Information:"));
   EXPECT_TRUE(testing_support::PdfInfo(pdf).contains("Textbase Information")) << "the job's title";
 
-  // Printing to a file writes the text itself.
+  // Printing to a file not named as a PDF writes the text itself.
   const std::string file = env.file("info.txt");
-  answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+  answers.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFileName(QString::fromStdString(file));
     dlg.m_pd.Flags |= PD_PRINTTOFILE;
     return IDOK;
   });
@@ -285,11 +287,12 @@ TEST_F(TextbaseInformation, TheWindowRefreshesFindsAndPrintsToAPdfAndAFile) {
   EXPECT_EQ(answers.pending(), 0u);
 
   // A full disk is said, and the job still ends.
-  answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+  const std::string full = env.file("full.txt");
+  answers.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFileName(QString::fromStdString(full));
     dlg.m_pd.Flags |= PD_PRINTTOFILE;
     return IDOK;
   });
-  const std::string full = env.file("full.txt");
   std::filesystem::create_symlink("/dev/full", full);
   answers.answer<CFileDialog>([&](CFileDialog& dlg) {
     dlg.SetChosenFiles({QString::fromStdString(full)});
@@ -335,6 +338,35 @@ TEST_F(TextbaseInformation, PrintStructurePrintsTheEditedStructureWithItsPasswor
   EXPECT_GT(at("Master password = '********'"), at("Textbase passwords:"));
   EXPECT_EQ(at("secret"), -1) << "passwords never in clear";
   EXPECT_EQ(at("Users currently"), -1);
+}
+
+// What a new user met: a PDF file named in the print dialog of Print
+// Structure was passed over for a question asking for a text file.
+using NewUserWalk5 = TextbaseInformation;
+
+TEST_F(NewUserWalk5, PrintStructureWritesThePdfFileNamedInThePrintDialog) {
+  ASSERT_TRUE(OpenStructure(2));
+  const QString pdf = QString::fromStdString(env.file("named.pdf"));
+  // The print dialog as the user leaves it: printing to the file named.
+  answers.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    dlg.ChoosePdfFile(pdf);
+    dlg.m_pd.Flags |= PD_PRINTTOFILE;
+    return IDOK;
+  });
+  boxes.answer(IDOK);  // "Information printing completed."
+  dialogs.then<CEditTextbaseStructureDlg>([](CEditTextbaseStructureDlg& dlg) {
+    platform::Press(dlg, CEditTextbaseStructureDlg::IDC_PRINT);
+    platform::Press(dlg, IDCANCEL);
+  });
+  ASSERT_TRUE(docRunToolEntry(*doc, ID_TOOL_EDIT_STRUCTURE));
+  Pump();
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(answers.pending(), 0u);
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().front(), "Information printing completed.");
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.startsWith("Textbase Structure")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Field Summary:")) << text.toStdString();
 }
 
 }  // namespace

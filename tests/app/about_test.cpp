@@ -3,6 +3,8 @@
 // of new textbases.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSysInfo>
@@ -40,7 +42,8 @@ class About : public ::testing::Test {
   // Prints through a text file chosen in the print dialog; answers the file.
   std::string PrintToFile(const std::function<void()>& print) {
     const std::string file = env.file("printed.txt");
-    answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+    answers.answer<CPrintDialog>([file](CPrintDialog& dlg) {
+      dlg.GetPrinter()->setOutputFileName(QString::fromStdString(file));  // a file not named as a PDF
       dlg.m_pd.Flags |= PD_PRINTTOFILE;
       return IDOK;
     });

@@ -445,7 +445,8 @@ std::string DescribeIds(const QMenu* popup) {
 
 TEST(ContextMenus, HoldTheirCommandsInOrder) {
   const std::pair<UINT, const char*> expected[] = {
-      {189, "33005, 32944, separator, 57635, 57634, 57637, 32997, separator, &Add(32926, 32998, 32964, 33032, "
+      {189, "33005, 32944, separator, 57635, 57634, 57637, 32997, separator, &Align Boxes(33037, 33038, 33039, "
+            "33040, 33041), 32943, separator, &Add(32926, 32998, 32964, 33032, "
             "33000, 33033, 33078), 32928, separator, 32789, &Select All(32929, 33025, 32999, 33023, 33034, 33001, "
             "33035, 33079)"},
       {190, "33005, 33029, separator, 57635, 57634, 57637, 32997, separator, &Add(32961, 32964, 32949, 33032, "

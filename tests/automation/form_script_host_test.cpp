@@ -35,6 +35,7 @@
 #include "tests/support/loopback_http.h"
 #include "tests/support/temp_dir.h"
 #include "tests/forms/window_fixture.h"
+#include "textbase/query/view_report_options_dlg.h"
 
 namespace {
 
@@ -780,6 +781,34 @@ TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
   EXPECT_EQ(boxes.pending(), 0u);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("slow"), std::string::npos) << Boxes().back();
+}
+
+// What a new user met: a form script's record display ran twice for the
+// first record the window showed.
+using NewUserWalk5 = FormScriptHost;
+
+TEST_F(NewUserWalk5, DISABLED_TheRecordDisplayScriptRunsOnceForTheFirstRecordShown) {
+  const std::string counting =
+      "var runs = 0;\n"
+      "function onRecordOpen() { runs++; Form.Boxes('Author').content = 'run ' + runs; }\n";
+  // The window opened on the set, and again by a search that shows its
+  // results there.
+  CDisplayView* view = ShowDisplay(counting);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 2");
+  doc->CloseWindowOfKind(KIND_DISPLAY);
+  Pump();
+  Options().AutoReport = 1;  // a search's results in the display window
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  doc->OnFindAllRecords();
+  Pump();
+  view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
+  EXPECT_EQ(Count("could not start"), 0u);
 }
 
 }  // namespace

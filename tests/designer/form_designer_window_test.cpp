@@ -2,21 +2,27 @@
 // and its Open Form, a tabular report form reordered with the mouse and
 // saved for the report window, a saved change reloading the windows of the
 // form (an edit window asked about its record first), a label form of
-// pasted boxes printing three labels across, and Preview showing the
-// unsaved design.
+// pasted boxes printing three labels across, Preview showing the unsaved
+// design, and a box's double click and right click.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
 #include "app/dialogs/save_object_dlg.h"
 #include "designer/init_tabular_form_dlg.h"
+#include "designer/properties/box_properties_dlg.h"
 #include "designer/select_form_dlg.h"
 #include "designer/select_window_form_dlg.h"
 #include "engine/header.h"
@@ -28,6 +34,7 @@
 #include "output/ask_starting_label_dlg.h"
 #include "output/display_prev_view.h"
 #include "output/doc_output.h"
+#include "platform/framework/command_items.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/print_dialog.h"
 #include "platform/profile/private_profile.h"
@@ -144,6 +151,69 @@ TEST_F(NewUserWalk4, TheDesignerOpensSelectsDragsAndClosesTwiceAndTheChoiceBefor
   }
   EXPECT_EQ(Options().AutoReport, 1);
   EXPECT_EQ(StoredAutoReport(), "1/" + std::to_string(RESULTS_DISPLAY));
+}
+
+// What a new user met on the designer's boxes: a double click did nothing
+// and a right click gave the text's menu (Undo, Cut, Copy, Paste, Select
+// All): only Tools > Box Properties opened a box's properties.
+class NewUserWalk5 : public FormDesignerWindow {
+ protected:
+  // The places on a box a user clicks: its frame and label, and its text.
+  std::vector<std::pair<const char*, QWidget*>> Places(CBox* box) {
+    std::vector<std::pair<const char*, QWidget*>> places{{"its label", box->GetWidget()}};
+    if (QWidget* text = box->Contents() ? box->Contents()->Widget() : nullptr) {
+      auto* editor = qobject_cast<QTextEdit*>(text);
+      places.push_back({"its text", editor ? editor->viewport() : text});
+    }
+    return places;
+  }
+};
+
+TEST_F(NewUserWalk5, ADoubleClickOnABoxOpensItsPropertiesAndARightClickGivesTheDesignersBoxCommands) {
+  ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+  CFormDesignViewHelper& h = Helper();
+  ASSERT_GE(h.Context().recordBoxes.LiveCount(), 2u);
+  CBox* box = h.Context().recordBoxes.AtLivePosition(1);
+  ASSERT_EQ(Places(box).size(), 2u) << "a box of a field shows its text";
+  for (const auto& [place, widget] : Places(box)) {
+    SCOPED_TRACE(place);
+    // The double click: the box becomes the selection and its properties open.
+    h.CanBoxBecomeCurrent(h.Context().recordBoxes.AtLivePosition(0), 1);
+    const RECT before = box->m_boxRect;
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    Pump();
+    EXPECT_TRUE(h.IsSelected(box));
+    EXPECT_EQ(h.SelectionCount(), 1u);
+    EXPECT_EQ(box->m_boxRect.left, before.left) << "the double click moved the box";
+    EXPECT_EQ(box->m_boxRect.top, before.top);
+    EXPECT_NE(dynamic_cast<CDesBoxPropertiesDlg*>(h.CurrentPropertiesDialog()), nullptr) << "no box properties";
+    h.ClosePropertiesDialog();
+    Pump();
+
+    // The right click: the designer's menu, on this box.
+    h.CanBoxBecomeCurrent(h.Context().recordBoxes.AtLivePosition(0), 1);
+    std::vector<UINT> offered;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      title = menu->title();
+      for (QAction* item : menu->actions()) {
+        if (item->menu()) offered.push_back(framework::GetCommandId(item->menu()->actions().value(0)));
+        else if (!item->isSeparator()) offered.push_back(framework::GetCommandId(item));
+      }
+      menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(6, 6), widget->mapToGlobal(QPoint(6, 6)));
+    QApplication::sendEvent(widget, &click);
+    Pump();
+    EXPECT_TRUE(h.IsSelected(box)) << "the menu is of the box clicked";
+    EXPECT_EQ(title, "Form Designer");
+    for (const auto& [command, what] : std::initializer_list<std::pair<UINT, const char*>>{
+             {57635, "Cut"}, {57634, "Copy"}, {33005, "Box Properties"}, {32943, "Tab Order"}, {33037, "Align Boxes"}})
+      EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end()) << what << " is not offered";
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), UINT{57642}), offered.end()) << "the text's Select All";
+  }
 }
 
 // Open Form with a saved form chosen: its created date and time shown

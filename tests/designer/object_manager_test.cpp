@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -348,7 +350,8 @@ TEST_F(ObjectManager, SetsAndSkeletonsPrintToATextFile) {
   Run(kManageElements, [&](CObjManagerDlg& dlg) {
     Kind(dlg, 2);
     SelectAll(dlg);
-    files.answer<CPrintDialog>([](CPrintDialog& d) {
+    files.answer<CPrintDialog>([path](CPrintDialog& d) {
+      d.GetPrinter()->setOutputFileName(QString::fromStdString(path));  // a file not named as a PDF
       d.m_pd.Flags |= PD_PRINTTOFILE;
       return IDOK;
     });
@@ -390,6 +393,41 @@ TEST_F(ObjectManager, AFormMovesToAnotherTextbaseAndShowsTheSameRecord) {
   });
   // In the second textbase the same boxes hold the same values.
   EXPECT_EQ(Shown(doc), there);
+}
+
+// What a new user met: a form imported with a field this textbase does
+// not have was reported as imported, with no word of the field.
+using NewUserWalk5 = ObjectManager;
+
+TEST_F(NewUserWalk5, ImportingAFormThatUsesAMissingFieldNamesTheField) {
+  const std::string exported = tb.dir().file("cards.xpf");
+  Run(kManageElements, [&](CObjManagerDlg& dlg) {
+    platform::Choose(dlg, LIST, 0);  // Cards
+    SaveAs(exported);
+    boxes.answer(IDOK);
+    platform::Press(dlg, EXPORT);
+  });
+  // The first field of the form renamed to one this textbase lacks.
+  QString text = QString::fromStdString(ReadFileText(exported));
+  const QRegularExpressionMatch field = QRegularExpression("(item_l?field\\s*=?\\s*)[^\\r\\n]+").match(text);
+  ASSERT_TRUE(field.hasMatch()) << text.toStdString();
+  text.replace(field.capturedStart(0), field.capturedLength(0), field.captured(1) + "Priority");
+  const std::string edited = tb.dir().file("priority.xpf");
+  std::ofstream(edited, std::ios::binary) << text.toStdString();
+
+  const size_t before = Boxes().size();
+  Run(kManageElements, [&](CObjManagerDlg& dlg) {
+    OpenFile(edited);
+    Destination(PUBLIC);
+    boxes.answer(IDOK);  // the missing field
+    boxes.answer(IDOK);  // the count imported
+    platform::Press(dlg, IMPORT);
+  });
+  const std::vector<std::string> said = Since(before);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("Priority"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("Cards"), std::string::npos) << "the form is named: " << said[0];
+  EXPECT_EQ(said[1], "Imported 1 form out of 1 attempt.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // soon as a report shows records, and the end of a report is reached by the
 // wheel, the scroll bar and Ctrl+End at every window size, also while a
 // sorted report is still formatting.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -339,6 +340,163 @@ TEST_F(NewUserWalk, CtrlEndOnASortedReportStillFormattingGoesToTheLastRecord) {
   // The last record of the sort: "Black cats", the least title.
   EXPECT_EQ(report.Entries().back()->recno, 1);
   EXPECT_TRUE(NewBoxes().empty());
+}
+
+// --- The fifth walk: the end of a large report ------------------------------------------------
+
+class NewUserWalk5 : public NewUserWalk {
+ protected:
+  std::string Title(CReportView& view) { return view.GetParentFrame()->GetWindowText().toStdString(); }
+  // Whether every record that lies in the window is shown by a pane: no
+  // blank page.
+  static ::testing::AssertionResult NoBlankPage(CReportViewHelper& report) {
+    const int32_t top = report.GetScrollPosition().y();
+    const int32_t bottom = top + Area(report)->viewport()->height();
+    int shown = 0;
+    for (const auto& entry : report.Entries()) {
+      if (!entry->formatted || entry->Bottom() <= top || entry->top >= bottom) continue;
+      if (!entry->pane || !entry->pane->GetWidget()->isVisible())
+        return ::testing::AssertionFailure() << "record " << entry->index + 1 << " in view has no pane";
+      ++shown;
+    }
+    if (shown == 0) return ::testing::AssertionFailure() << "no record lies in " << top << ".." << bottom;
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(NewUserWalk5, CtrlEndWhileALargeReportFormatsShowsItsLastRecordAndTheTitleSaysSo) {
+  constexpr int kAdded = 1500;
+  const std::string total = std::to_string(kAdded + 3);
+  AddVariedRecords(kAdded);
+  SaveNotesForm();
+  Find();
+  FakeTicks ticks;
+  CReportView* view = OpenReport(&ticks);
+  ASSERT_NE(view, nullptr);
+  CReportViewHelper& report = view->ReportHelper();
+  Size(*view, 500, 400);
+  ASSERT_EQ(report.OnIdle(), 1);
+  ASSERT_TRUE(doc->TestState(STATE_REPORT_FORMATTING));
+  ASSERT_LT(report.Entries().size(), static_cast<size_t>(kAdded + 3)) << "still formatting";
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record 1 of " + total));
+
+  // The key as typed, where the focus is, while the report formats: it
+  // waits for the end.
+  QWidget* typedInto = QApplication::focusWidget();
+  ASSERT_NE(typedInto, nullptr);
+  QTest::keyClick(typedInto, Qt::Key_End, Qt::ControlModifier);
+  Pump();
+  EXPECT_FALSE(doc->TestState(STATE_REPORT_FORMATTING));
+  ASSERT_EQ(report.Entries().size(), static_cast<size_t>(kAdded + 3));
+  EXPECT_TRUE(EndInView(report));
+  EXPECT_TRUE(LastPaneInView(report));
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record " + total + " of " + total));
+
+  // And once formatted: the top and the end again, the title following.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+  Pump();
+  EXPECT_EQ(report.GetScrollPosition().y(), 0);
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record 1 of " + total));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+  Pump();
+  EXPECT_TRUE(EndInView(report));
+  EXPECT_TRUE(NoBlankPage(report));
+  EXPECT_THAT(Title(*view), ::testing::HasSubstr("Record " + total + " of " + total));
+  EXPECT_TRUE(NewBoxes().empty());
+}
+
+// --- The fifth walk: what prints is what was previewed ----------------------------------------
+
+// An edit window and a report window, each with its own form, printing
+// with the form of the window printed from; each previewed and printed
+// from its preview, the other window open behind it.
+TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) {
+  platform::CommonDialogResponder dialogs;  // no printer: a PDF file
+  app.SetPrinter(nullptr);
+  Options().PrintUsing = 1;     // without asking,
+  Options().PrintUsingOpt = 1;  // the form of the window printed from
+  SaveCurrentForm(FieldsForm({{F_AUTHOR, "Edit form label"}}), CUR_EDIT, "EditForm");
+  SaveCurrentForm(FieldsForm({{F_TITLE, "Report form label"}}), CUR_REPORT, "ReportForm");
+  Find();
+  CReportView* view = OpenReport();
+  ASSERT_NE(view, nullptr);
+  FormatAll(view->ReportHelper());
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_EDIT), nullptr);
+  Pump();
+  const struct {
+    UINT source;
+    const char* form;
+    const char* printed;
+    const char* notPrinted;
+  } cases[] = {
+      {KIND_EDIT, "EditForm", "Edit form label", "Report form label"},
+      {KIND_REPORT, "ReportForm", "Report form label", "Edit form label"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_EQ(doc->ActivateView(c.source), 1);
+    Pump();
+    outputdoc::OnFilePrintPreview(*doc);  // File > Print Preview
+    Pump();
+    auto* preview = dynamic_cast<CPrintingView*>(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Form().name, c.form) << "the form previewed";
+    EXPECT_EQ(preview->GetParentFrame()->GetWindowText(), "Print Preview");
+    const QString pdf = QString::fromStdString(tb.dir().file(std::string(c.form) + ".pdf"));
+    dialogs.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+      dlg.ChoosePdfFile(pdf);
+      return IDOK;
+    });
+    preview->OnPreviewPrint();  // its Print button
+    Pump();
+    EXPECT_EQ(dialogs.pending(), 0u) << "the print dialog came up";
+    EXPECT_EQ(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW), nullptr);
+    const QString text = testing_support::PdfText(pdf);
+    EXPECT_TRUE(text.contains(c.printed)) << text.toStdString();
+    EXPECT_FALSE(text.contains(c.notPrinted)) << text.toStdString();
+    EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), c.source) << "the window printed from is in front";
+  }
+  EXPECT_TRUE(NewBoxes().empty());
+}
+
+// --- The fifth walk: the main window's title after Print -------------------------------------
+
+// With the windows maximised the main window shows the active one's title
+// after its own; a print put its own title aside and back with that part
+// in it, which the next window then added to.
+TEST_F(NewUserWalk5, AfterPrintTheMainWindowShowsOneWindowsTitleAsBefore) {
+  platform::CommonDialogResponder dialogs;  // no printer: a PDF file
+  app.SetPrinter(nullptr);
+  Options().PrintUsing = 1;  // the report printing form, without asking
+  SaveNotesForm();
+  Find();
+  CReportView* view = OpenReport();
+  ASSERT_NE(view, nullptr);
+  FormatAll(view->ReportHelper());
+  CView* edit = doc->ShowWindowOfKind(KIND_EDIT);
+  ASSERT_NE(edit, nullptr);
+  Main()->MDIMaximize(view->GetParentFrame());
+  ASSERT_EQ(doc->ActivateView(KIND_REPORT), 1);
+  Pump();
+  const QString before = Main()->GetWindowText();
+  ASSERT_EQ(before.count(u'['), 1) << before.toStdString();
+  ASSERT_TRUE(before.contains(view->GetParentFrame()->GetWindowText())) << before.toStdString();
+
+  dialogs.answer<CPrintDialog>([&](CPrintDialog& dlg) {
+    dlg.ChoosePdfFile(QString::fromStdString(tb.dir().file("titles.pdf")));
+    return IDOK;
+  });
+  Press(ID_PRINT);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(Main()->GetWindowText(), before);
+  // The next window's title in place of the report's, not after it.
+  ASSERT_EQ(doc->ActivateView(KIND_EDIT), 1);
+  Pump();
+  const QString after = Main()->GetWindowText();
+  EXPECT_EQ(after.count(u'['), 1) << after.toStdString();
+  EXPECT_TRUE(after.contains(edit->GetParentFrame()->GetWindowText())) << after.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // starts.
 
 #include "app/dialogs/file_dialogs.h"
+#include <QPrinter>
+
 #include "app/dialogs/text_print_job.h"
 #include "engine/textfile.h"
 #include "platform/framework/print_dialog.h"
@@ -51,6 +53,7 @@ TEST_F(TextPrintJob, PrinterGetsEveryLineOnAsManyPagesAsNeeded) {
 TEST_F(TextPrintJob, PrintToFileWritesATextFile) {
   const std::string file = env.file("details.txt");
   answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFileName(QStringLiteral("details.txt"));  // a file not named as a PDF
     dlg.m_pd.Flags |= PD_PRINTTOFILE;
     return IDOK;
   });
@@ -79,6 +82,7 @@ TEST_F(TextPrintJob, NothingStartsWhenTheUserCancelsOrTheFileCannotBeMade) {
   EXPECT_EQ(fwBeginTextPrint(ctx(), nullptr, nullptr), nullptr);
   // Printing to a file, the file's name not given.
   answers.answer<CPrintDialog>([](CPrintDialog& dlg) {
+    dlg.GetPrinter()->setOutputFileName(QStringLiteral("details.txt"));  // a file not named as a PDF
     dlg.m_pd.Flags |= PD_PRINTTOFILE;
     return IDOK;
   });
