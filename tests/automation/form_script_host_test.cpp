@@ -787,18 +787,25 @@ TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
 // first record the window showed.
 using NewUserWalk5 = FormScriptHost;
 
-TEST_F(NewUserWalk5, DISABLED_TheRecordDisplayScriptRunsOnceForTheFirstRecordShown) {
-  const std::string counting =
-      "var runs = 0;\n"
-      "function onRecordOpen() { runs++; Form.Boxes('Author').content = 'run ' + runs; }\n";
-  // The window opened on the set, and again by a search that shows its
-  // results there.
-  CDisplayView* view = ShowDisplay(counting);
+constexpr char kCountingScript[] =
+    "var runs = 0;\n"
+    "function onRecordOpen() { runs++; Form.Boxes('Author').content = 'run ' + runs; }\n";
+
+TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceForTheFirstRecordShown) {
+  CDisplayView* view = ShowDisplay(kCountingScript);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
   doc->MoveRecord(MOVE_NEXT);
   Pump();
   EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 2");
+  EXPECT_EQ(Count("could not start"), 0u);
+}
+
+TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceWhenASearchOpensTheWindow) {
+  GTEST_SKIP() << "Unserved: a search that opens the display window on its results still runs the record "
+                  "display script twice for the first record";
+  CDisplayView* view = ShowDisplay(kCountingScript);
+  ASSERT_NE(view, nullptr);
   doc->CloseWindowOfKind(KIND_DISPLAY);
   Pump();
   Options().AutoReport = 1;  // a search's results in the display window
@@ -808,7 +815,6 @@ TEST_F(NewUserWalk5, DISABLED_TheRecordDisplayScriptRunsOnceForTheFirstRecordSho
   view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
-  EXPECT_EQ(Count("could not start"), 0u);
 }
 
 }  // namespace
