@@ -40,19 +40,27 @@ using testing_support::TextbaseFixture;
 class ServerFaults : public ServerTest {};
 
 TEST_F(ServerFaults, AnUnreachableServerIsNamedWithoutItsPassword) {
+  // No server listening is told in the program's words, with what to
+  // check; an instance that cannot be read, or a service that is not
+  // defined, gives the client library's reason.
   const struct {
     std::string instance;
     std::string named;  // what the error shows of the server
+    const char* says;
   } cases[] = {
-      {"host=/nonexistent/socket port=5432 user=ann password=Sekr1tPw", "host=/nonexistent/socket port=5432 user=ann"},
-      {"postgresql://ann:Sekr1tPw@/db?host=/nonexistent/socket", "host=/nonexistent/socket dbname=db user=ann"},
-      {"host=/nonexistent/socket password = 'Sekr1tPw' junk", "host=/nonexistent/socket password = **** junk"},
-      {"no-such-service-here", "service=no-such-service-here"},
+      {"host=/nonexistent/socket port=5432 user=ann password=Sekr1tPw", "host=/nonexistent/socket port=5432 user=ann",
+       "' does not answer. Check that the server is running"},
+      {"postgresql://ann:Sekr1tPw@/db?host=/nonexistent/socket", "host=/nonexistent/socket dbname=db user=ann",
+       "' does not answer. Check that the server is running"},
+      {"host=/nonexistent/socket password = 'Sekr1tPw' junk", "host=/nonexistent/socket password = **** junk",
+       "' cannot be reached: missing \"=\" after \"junk\""},
+      {"no-such-service-here", "service=no-such-service-here", "' cannot be reached: "},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, c.instance, 1)) << c.instance;
     const std::string error = TakeError();
-    EXPECT_THAT(error, HasSubstr("SQL server '" + c.named + "' cannot be reached: ")) << c.instance;
+    EXPECT_THAT(error, HasSubstr("SQL server '" + c.named + c.says)) << c.instance;
+    EXPECT_THAT(error, Not(HasSubstr("\t"))) << error;
     EXPECT_THAT(error, Not(HasSubstr("Sekr1t"))) << error;
   }
   EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, kEmbeddedInstance, 1));
@@ -71,11 +79,12 @@ TEST_F(ServerFaults, AStoppedServerGivesAClearErrorAndIsReconnectedWhenBack) {
   EXPECT_THAT(first, HasSubstr("SQL server '" + server->DisplayName() + "'")) << first;
   EXPECT_THAT(first, HasSubstr("failed: ")) << "the connection in use broke: " << first;
   EXPECT_THAT(first, Not(HasSubstr("cannot be reached")));
-  // The next call tries to connect again, and says the server is gone.
+  // The next call tries to connect again, and says the server does not
+  // answer.
   EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
   EXPECT_THAT(TakeError(), HasSubstr("does not answer"));
   EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, cluster().conninfo(), 1));
-  EXPECT_THAT(TakeError(), HasSubstr("cannot be reached"));
+  EXPECT_THAT(TakeError(), HasSubstr("does not answer"));
 
   std::string why;
   ASSERT_TRUE(cluster().start(why)) << why;

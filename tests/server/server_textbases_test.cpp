@@ -146,13 +146,13 @@ TEST_F(ServerTextbases, TheNameCheckAsksTheServer) {
   EXPECT_EQ(Boxes().back(), "Textbase '" + database + "' already exists on SQL Server '" + Shown() +
                                 "'. Please specify a different textbase name.");
 
-  // A server that cannot be reached: 17554 and the engine's reason, the
-  // password shown nowhere.
+  // No server listening: 17554, then the program's words with what to
+  // check, the password shown nowhere.
   boxes.answer(IDOK).answer(IDOK);
   EXPECT_EQ(app.CheckTextbaseNameFree(&db, "fresh", tb.folder(), "host=/nonexistent/dir password=Pw9secret"), 1);
   ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[1], "Could not verify access to SQL Server 'host=/nonexistent/dir'.");
-  EXPECT_THAT(Boxes()[2], HasSubstr("cannot be reached"));
+  EXPECT_THAT(Boxes()[2], HasSubstr("does not answer. Check that the server is running"));
   for (const std::string& text : Boxes()) EXPECT_THAT(text, Not(HasSubstr("Pw9secret")));
 
   app.DeleteTextbase(&db, "taken", tb.folder(), Server(), mark, id, true);

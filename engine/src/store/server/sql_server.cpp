@@ -112,7 +112,7 @@ int64_t CTrlSQLServer::OtherSessions(int32_t databaseId, std::string& why) {
 
 STATUS CTrlSQLServer::Verify(CTX& ctx, CDBCtx* dbctx) {
   std::string why;
-  if (!Main().Ensure(why)) return raise(ctx, dbctx, kServerUnreachable, display_, why);
+  if (!Main().Ensure(why)) return Fail(ctx, dbctx, why, &Main());
   if (Main().ServerVersion() < kMinServerVersionNum) {
     Result r;
     std::string version = std::to_string(Main().ServerVersion());
