@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,7 @@ namespace {
 constexpr UINT ID_PRINT = 57607;
 constexpr UINT ID_PRINT_PREVIEW = 57609;
 constexpr UINT ID_REPORT_END = 33065;  // Ctrl+End
+constexpr UINT ID_EDIT_RECORD = 32800;
 
 class NewUserWalk : public OutputTest {
  protected:
@@ -409,22 +411,25 @@ TEST_F(NewUserWalk5, CtrlEndWhileALargeReportFormatsShowsItsLastRecordAndTheTitl
 
 // --- The fifth walk: what prints is what was previewed ----------------------------------------
 
-// An edit window and a report window, each with its own form, printing
-// with the form of the window printed from; each previewed and printed
-// from its preview, the other window open behind it.
-TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) {
+// An edit window on a record and a report window, each with its own form,
+// printing with the form of the window printed from; each previewed
+// through File > Print Preview and printed with the preview's own Print
+// button, the other window open behind it.
+TEST_F(NewUserWalk5, PrintFromThePreviewPrintsTheFormThePreviewShowed) {
   platform::CommonDialogResponder dialogs;  // no printer: a PDF file
   app.SetPrinter(nullptr);
   Options().PrintUsing = 1;     // without asking,
   Options().PrintUsingOpt = 1;  // the form of the window printed from
-  SaveCurrentForm(FieldsForm({{F_AUTHOR, "Edit form label"}}), CUR_EDIT, "EditForm");
+  SaveCurrentForm(FieldsForm({{F_TITLE, "Edit form label"}}), CUR_EDIT, "EditForm");
   SaveCurrentForm(FieldsForm({{F_TITLE, "Report form label"}}), CUR_REPORT, "ReportForm");
   Find();
   CReportView* view = OpenReport();
   ASSERT_NE(view, nullptr);
   FormatAll(view->ReportHelper());
-  ASSERT_NE(doc->ShowWindowOfKind(KIND_EDIT), nullptr);
-  Pump();
+  Press(ID_EDIT_RECORD);  // the edit window on the report's record
+  CFormWindowViewHelper* edit = doc->FormHelperOfKind(KIND_EDIT);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_GT(edit->GetRecno(), 0);
   const struct {
     UINT source;
     const char* form;
@@ -438,7 +443,7 @@ TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) 
     SCOPED_TRACE(c.form);
     ASSERT_EQ(doc->ActivateView(c.source), 1);
     Pump();
-    outputdoc::OnFilePrintPreview(*doc);  // File > Print Preview
+    Main()->SendMessage(WM_COMMAND, ID_PRINT_PREVIEW);  // File > Print Preview
     Pump();
     auto* preview = dynamic_cast<CPrintingView*>(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW));
     ASSERT_NE(preview, nullptr);
@@ -449,9 +454,14 @@ TEST_F(NewUserWalk5, DISABLED_PrintFromThePreviewPrintsTheFormThePreviewShowed) 
       dlg.ChoosePdfFile(pdf);
       return IDOK;
     });
-    preview->OnPreviewPrint();  // its Print button
+    QPushButton* print = nullptr;
+    for (QPushButton* button : preview->GetWidget()->findChildren<QPushButton*>())
+      if (button->text() == QObject::tr("&Print...")) print = button;
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton);  // its Print button
     Pump();
-    EXPECT_EQ(dialogs.pending(), 0u) << "the print dialog came up";
+    // An answer left over would go to the next case's print.
+    ASSERT_EQ(dialogs.pending(), 0u) << "the print dialog came up";
     EXPECT_EQ(doc->FindViewOfKindId(KIND_PRINTING, KIND_PRINT_PREVIEW), nullptr);
     const QString text = testing_support::PdfText(pdf);
     EXPECT_TRUE(text.contains(c.printed)) << text.toStdString();
