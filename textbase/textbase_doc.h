@@ -704,6 +704,14 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // Moves a form window's helper and loads its record; a record gone
   // meanwhile is reported and taken out of the set.
   void MoveFormWindow(CFormWindowViewHelper& helper, int move, bool fromQueryWindow);
+  // What a move does once the record is loaded: the first box takes the
+  // focus, the move is noted, and the windows that follow come along.
+  void ArriveAtRecord(CFormWindowViewHelper& helper, bool fromQueryWindow);
+  // Shows the display window: one opened now is on the set's first record,
+  // loaded once and arrived at as a move from the query window (when
+  // fromQueryWindow) would have; one open already stays where it is. Null
+  // when it cannot be shown.
+  CFormWindowViewHelper* OpenDisplayWindow(bool fromQueryWindow);
   // EditRecord's parts: a new record; a record and position found.
   int EditNewRecord();
   int EditFoundRecord(int mode, int32_t recno, int32_t position, bool lock);

@@ -122,9 +122,28 @@ void CFvarTNGDoc::MoveFormWindow(CFormWindowViewHelper& helper, int move, bool f
     return;
   }
   if (result != 0) return;
+  ArriveAtRecord(helper, fromQueryWindow);
+}
+
+void CFvarTNGDoc::ArriveAtRecord(CFormWindowViewHelper& helper, bool fromQueryWindow) {
   if (auto* persistent = dynamic_cast<CPersistentViewHelper*>(&helper)) persistent->FocusFirstBox(true);
   SetState(STATE_MOVED_IN_WINDOW, !fromQueryWindow);
   helper.OnRecordActivated();
+}
+
+CFormWindowViewHelper* CFvarTNGDoc::OpenDisplayWindow(bool fromQueryWindow) {
+  const bool opening = !HasWindowOfKind(KIND_DISPLAY);
+  CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+  if (!display || !opening) return display;
+  // A window opened now loaded the set's first record (its form script saw
+  // it once): it has come there as a move would have brought it. A first
+  // record gone meanwhile left the set as the window opened on it, which
+  // then loaded nothing: the move finds the set's new first record.
+  if (display->GetRecno() > 0)
+    ArriveAtRecord(*display, fromQueryWindow);
+  else
+    MoveFormWindow(*display, MOVE_FIRST, fromQueryWindow);
+  return display;
 }
 
 void CFvarTNGDoc::MoveRecord(int move) {
@@ -204,9 +223,10 @@ void CFvarTNGDoc::OnDisplayRecord() {
   // Without a record to take over, the display window shows the set's first
   // record (it moves itself: the active window stays where it is).
   const auto showFirst = [this, kind](bool relayout) {
-    CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+    const bool open = HasWindowOfKind(KIND_DISPLAY);
+    CFormWindowViewHelper* display = OpenDisplayWindow(kind == KIND_QUERY_SCREEN);
     if (!display) return;
-    MoveFormWindow(*display, MOVE_FIRST, kind == KIND_QUERY_SCREEN);
+    if (open) MoveFormWindow(*display, MOVE_FIRST, kind == KIND_QUERY_SCREEN);
     if (relayout) display->Relayout(0);
     ActivateWindowOfKind(KIND_DISPLAY);  // the user asked to see it
   };

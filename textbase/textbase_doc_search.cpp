@@ -326,4 +326,4 @@ void CFvarTNGDoc::OnUpdateDisplayReport(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoReportStates));
 }
 
-bool CFvarTNGDoc::ShowDisplayWindow() { return ShowWindowOfKind(KIND_DISPLAY) != nullptr; }
+bool CFvarTNGDoc::ShowDisplayWindow() { return OpenDisplayWindow(false) != nullptr; }

@@ -22,6 +22,7 @@
 #include "engine/objects.h"
 #include "forms/form_definition.h"
 #include "output/display_view.h"
+#include "output/record_commands.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/message_box_watch.h"
@@ -802,8 +803,6 @@ TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceForTheFirstRecordShown) {
 }
 
 TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceWhenASearchOpensTheWindow) {
-  GTEST_SKIP() << "Unserved: a search that opens the display window on its results still runs the record "
-                  "display script twice for the first record";
   CDisplayView* view = ShowDisplay(kCountingScript);
   ASSERT_NE(view, nullptr);
   doc->CloseWindowOfKind(KIND_DISPLAY);
@@ -815,6 +814,52 @@ TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceWhenASearchOpensTheWindow) {
   view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Dune");
+
+  // Each later showing still runs it once: a search in the open window,
+  // and the record changed by another user and shown again.
+  ASSERT_EQ(doc->RunQuery("find (Title CT Emma)", nullptr, false), 0);
+  Pump();
+  ASSERT_EQ(doc->FindViewOfKind(KIND_DISPLAY), view);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma");
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 2");
+  ASSERT_EQ(Other().LockRecord(2), ST_OK);
+  CFValueList values;
+  values.Initialize(other);
+  ASSERT_EQ(Other().GetRecord(2, GETREC_ALL, values), ST_OK);
+  values.FindField(other.engPrimaryDBh(), F_TITLE)->setData("Emma (revised)");
+  int32_t recno = 2;
+  ASSERT_EQ(Other().WriteRecord(values, recno, 1, 1), ST_OK);
+  ASSERT_EQ(Other().UnlockRecord(2), ST_OK);
+  doc->ActivateView(KIND_DISPLAY);
+  view->OnCmdMsg(ID_REFRESH, 0, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma (revised)");
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 3");
+  EXPECT_EQ(Count("could not start"), 0u);
+}
+
+// Display Record with no display window open shows the set's first record
+// once; a first record another user deleted meanwhile gives way to the
+// next, shown once too.
+TEST_F(NewUserWalk5, DisplayRecordOpensTheWindowOnTheFirstRecordOnce) {
+  ASSERT_NE(ShowDisplay(kCountingScript), nullptr);
+  const struct {
+    int32_t deleted;
+    const char* title;
+  } cases[] = {{0, "Dune"}, {1, "Emma"}};
+  for (const auto& c : cases) {
+    doc->CloseWindowOfKind(KIND_DISPLAY);
+    Pump();
+    ASSERT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
+    if (c.deleted) ASSERT_EQ(Other().DeleteRecord(c.deleted, DEL_IMMEDIATE), ST_OK);
+    doc->OnDisplayRecord();
+    Pump();
+    auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+    ASSERT_NE(view, nullptr) << c.title;
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), c.title);
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1") << c.title;
+  }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(QueryExecutionTest, ATypedQueryBecomesTheCurrentSet) {
   });
   EXPECT_EQ(Run("find (Author =Jones)"), 0);
   EXPECT_EQ(doc.Records(), Recnos({2}));
-  EXPECT_EQ(doc.log, "display, move 5, relayout");
+  EXPECT_EQ(doc.log, "display, relayout");
   EXPECT_EQ(options().AutoReportOpt, 2);
   EXPECT_EQ(options().AutoReport, 1);
 }
@@ -372,8 +372,10 @@ TEST_F(QueryExecutionTest, ResultsGoToTheChosenWindowAndTheOthersFollow) {
       {RESULTS_REPORT, {130, 131}, "report, display move 5, edit 5", {130, 131, 132}},
       {RESULTS_EDIT, {130, 132}, "close 132, edit 1, display move 5", {130, 131}},
       {RESULTS_EDIT, {131}, "edit 5", {131}},
-      {RESULTS_DISPLAY, {131, 132, 156, 159}, "close 156, close 159, close 132, display, move 5, relayout, edit 5",
-       {130, 131}},
+      // A display window opened now is on the first record already; one
+      // open before is moved there.
+      {RESULTS_DISPLAY, {131, 132, 156, 159}, "close 156, close 159, close 132, display, relayout, edit 5", {130, 131}},
+      {RESULTS_DISPLAY, {130}, "display, move 5, relayout", {130}},
       {RESULTS_NONE, {130, 131, 132, 133}, "close 130, close 131, close 132", {133}},
   };
   for (const auto& c : cases) {
