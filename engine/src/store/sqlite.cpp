@@ -430,11 +430,25 @@ bool SqliteDb::Exec(const char* sql) {
 bool SqliteDb::BeginGroup() {
   if (!PassWholeCheck() || !Exec("BEGIN IMMEDIATE")) return false;
   holdIndexRows_ = true;
+  // Bulk work's groups hold rows up to the limit: their room is taken at
+  // once (memory is only resident once written), not grown by copying.
+  if (bulk_ > 0 && heldTerms_.texts.capacity() < HeldBytesLimit()) {
+    heldTerms_.texts.reserve(HeldBytesLimit());
+    heldTerms_.rows.reserve(HeldBytesLimit() / sizeof(HeldTermRow));
+  }
   return true;
 }
 
 bool SqliteDb::CommitGroup() {
-  if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
+  // The word rows are let go of once written: the term rows' writing that
+  // follows, with both of their orders made, holds the most memory.
+  const bool wordsIn = wordWriteHeld(*this);
+  if (wordsIn) {
+    heldWords_.rows.clear();
+    heldWords_.written = 0;
+    heldWordBytes_ = 0;
+  }
+  if (wordsIn && termWriteHeld(*this) && Exec("COMMIT")) {
     holdIndexRows_ = false;
     ForgetHeld(bulk_ > 0);
     return true;
