@@ -81,8 +81,8 @@ bool SqliteTermIndex::termAdd(Db& dbAny, uint16_t fno, int32_t recno, uint32_t e
   SqliteDb& db = SqliteDb::Of(dbAny);
   if (db.HoldingIndexRows()) {
     SqliteDb::HeldTerms& held = db.HeldTermRows();
-    held.rows.push_back({fno, recno, entry, held.texts.size(), static_cast<uint32_t>(sortkey.size()),
-                         static_cast<uint32_t>(fold.size()), static_cast<uint32_t>(display.size())});
+    held.rows.push_back({held.texts.size(), recno, entry, static_cast<uint32_t>(sortkey.size()),
+                         static_cast<uint32_t>(fold.size()), static_cast<uint32_t>(display.size()), fno});
     held.texts.append(sortkey).append(fold).append(display);
     held.recnos.insert(recno);
     return true;
@@ -96,45 +96,46 @@ namespace {
 // work (its start, end and reset) is then shared by many rows.
 constexpr size_t kRowsAtOnce = 32;
 
-// "INSERT INTO <table> <columns> VALUES (?, ...), ..." for kRowsAtOnce rows
+// "<insert> <table> <columns> VALUES (?, ...), ..." for kRowsAtOnce rows
 // of `width` columns (the cached statement is known by its text's address).
-std::string insertRowsSql(const char* table, int width) {
+std::string insertRowsSql(const char* table, int width, const char* insert = "INSERT INTO") {
   std::string row = "(";
   for (int i = 0; i < width; ++i) row += i ? ", ?" : "?";
   row += ")";
-  std::string sql = std::string("INSERT INTO ") + table + " VALUES ";
+  std::string sql = std::string(insert) + " " + table + " VALUES ";
   for (size_t i = 0; i < kRowsAtOnce; ++i) sql += (i ? ", " : "") + row;
   return sql;
 }
 
-// Inserts the held rows in `order`: kRowsAtOnce at a time by `sql`, the
-// rest one by one; `bind` binds a row's columns from a place, `insertOne`
-// inserts one row.
+// Inserts `count` rows: kRowsAtOnce at a time by `sql`, the rest one by
+// one; `bind` binds the columns of the k-th row from a place, `insertOne`
+// inserts the k-th row alone.
 template <typename Bind, typename InsertOne>
-bool insertRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order,
-                const std::string& sql, Bind bind, InsertOne insertOne) {
+bool insertRows(SqliteDb& db, size_t count, const std::string& sql, Bind bind, InsertOne insertOne) {
   size_t at = 0;
-  for (; at + kRowsAtOnce <= order.size(); at += kRowsAtOnce) {
+  for (; at + kRowsAtOnce <= count; at += kRowsAtOnce) {
     Query q(db, sql.c_str());
     int i = 0;
-    for (size_t k = at; k < at + kRowsAtOnce; ++k) i = bind(q, i, held.rows[order[k]]);
+    for (size_t k = at; k < at + kRowsAtOnce; ++k) i = bind(q, i, k);
     if (!q.Run()) return false;
   }
-  for (; at < order.size(); ++at)
-    if (!insertOne(held.rows[order[at]])) return false;
+  for (; at < count; ++at)
+    if (!insertOne(at)) return false;
   return true;
 }
 
 bool insertKeyRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order) {
   static const std::string sql = insertRowsSql("term_keys (fno, sortkey, recno, entry, display)", 5);
   return insertRows(
-      db, held, order, sql,
-      [&](Query& q, int i, const SqliteDb::HeldTermRow& r) {
+      db, order.size(), sql,
+      [&](Query& q, int i, size_t k) {
+        const SqliteDb::HeldTermRow& r = held.rows[order[k]];
         q.Bind(i + 1, r.fno).BindKeptBlob(i + 2, held.Key(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
         q.BindKept(i + 5, held.Display(r));
         return i + 5;
       },
-      [&](const SqliteDb::HeldTermRow& r) {
+      [&](size_t k) {
+        const SqliteDb::HeldTermRow& r = held.rows[order[k]];
         return insertTermKey(db, r.fno, r.recno, r.entry, held.Key(r), held.Display(r));
       });
 }
@@ -142,12 +143,16 @@ bool insertKeyRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vec
 bool insertFoldRows(SqliteDb& db, const SqliteDb::HeldTerms& held, const std::vector<uint32_t>& order) {
   static const std::string sql = insertRowsSql("term_folds (fno, fold, recno, entry)", 4);
   return insertRows(
-      db, held, order, sql,
-      [&](Query& q, int i, const SqliteDb::HeldTermRow& r) {
+      db, order.size(), sql,
+      [&](Query& q, int i, size_t k) {
+        const SqliteDb::HeldTermRow& r = held.rows[order[k]];
         q.Bind(i + 1, r.fno).BindKept(i + 2, held.Fold(r)).Bind(i + 3, r.recno).Bind(i + 4, r.entry);
         return i + 4;
       },
-      [&](const SqliteDb::HeldTermRow& r) { return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r)); });
+      [&](size_t k) {
+        const SqliteDb::HeldTermRow& r = held.rows[order[k]];
+        return insertTermFold(db, r.fno, r.recno, r.entry, held.Fold(r));
+      });
 }
 
 // Held rows from this many on are put in one table's order on a second
@@ -568,15 +573,60 @@ bool SqliteWordIndex::wordRemove(Db& dbAny, int64_t rowid, std::string_view text
   return putWordRow(db, rowid, text, true);
 }
 
+namespace {
+
+bool insertListedWord(SqliteDb& db, uint16_t fno, std::string_view word, std::string_view sortkey) {
+  return Query(db, "INSERT OR IGNORE INTO word_list (fno, word, sortkey) VALUES (?, ?, ?)")
+      .Bind(1, fno)
+      .Bind(2, word)
+      .BindBlob(3, sortkey)
+      .Run();
+}
+
+// Puts the words the written rows added to the word lists into word_list,
+// in its order, and lets go of them.
+bool insertListedWords(SqliteDb& db) {
+  SqliteDb::ListedWords& listed = db.Listed();
+  std::vector<uint32_t> order(listed.rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const SqliteDb::ListedWord &x = listed.rows[a], &y = listed.rows[b];
+    return x.fno != y.fno ? x.fno < y.fno : listed.Word(x) < listed.Word(y);
+  });
+  static const std::string sql = insertRowsSql("word_list (fno, word, sortkey)", 3, "INSERT OR IGNORE INTO");
+  const bool inserted = insertRows(
+      db, order.size(), sql,
+      [&](Query& q, int i, size_t k) {
+        const SqliteDb::ListedWord& w = listed.rows[order[k]];
+        q.Bind(i + 1, w.fno).BindKept(i + 2, listed.Word(w)).BindKeptBlob(i + 3, listed.Key(w));
+        return i + 3;
+      },
+      [&](size_t k) {
+        const SqliteDb::ListedWord& w = listed.rows[order[k]];
+        return insertListedWord(db, w.fno, listed.Word(w), listed.Key(w));
+      });
+  listed.rows.clear();
+  listed.texts.clear();
+  return inserted;
+}
+
+}  // namespace
+
 bool SqliteWordIndex::wordWriteHeld(Db& dbAny) {
   SqliteDb& db = SqliteDb::Of(dbAny);
   SqliteDb::Held<SqliteDb::HeldWordRow>& held = db.HeldWords();
+  if (held.written == held.rows.size()) return true;
   // In the order they were held: a record's text goes before its next.
+  // The words they add to the word lists go in after them, together.
+  SqliteDb::ListedWords& listed = db.Listed();
+  listed.collecting = true;
+  bool written = true;
   for (; held.written < held.rows.size(); ++held.written) {
     const SqliteDb::HeldWordRow& row = held.rows[held.written];
-    if (!writeWordRow(db, row.rowid, row.text, row.remove)) return false;
+    if (!(written = writeWordRow(db, row.rowid, row.text, row.remove))) break;
   }
-  return true;
+  listed.collecting = false;
+  return insertListedWords(db) && written;
 }
 
 namespace {
@@ -1352,11 +1402,12 @@ bool SqliteWordIndex::wordRemoveAll(Db& dbAny) {
 
 bool SqliteWordIndex::wordListAdd(Db& dbAny, uint16_t fno, std::string_view word, std::string_view sortkey) {
   SqliteDb& db = SqliteDb::Of(dbAny);
-  return Query(db, "INSERT OR IGNORE INTO word_list (fno, word, sortkey) VALUES (?, ?, ?)")
-      .Bind(1, fno)
-      .Bind(2, word)
-      .BindBlob(3, sortkey)
-      .Run();
+  SqliteDb::ListedWords& listed = db.Listed();
+  if (!listed.collecting) return insertListedWord(db, fno, word, sortkey);
+  listed.rows.push_back({static_cast<uint32_t>(listed.texts.size()), static_cast<uint32_t>(word.size()),
+                         static_cast<uint32_t>(sortkey.size()), fno});
+  listed.texts.append(word).append(sortkey);
+  return true;
 }
 
 bool SqliteWordIndex::wordListRemove(Db& dbAny, uint16_t fno, std::string_view word) {

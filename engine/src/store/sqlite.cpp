@@ -430,15 +430,27 @@ bool SqliteDb::Exec(const char* sql) {
 bool SqliteDb::BeginGroup() {
   if (!PassWholeCheck() || !Exec("BEGIN IMMEDIATE")) return false;
   holdIndexRows_ = true;
+  // Bulk work's groups hold rows up to the limit: their room is taken at
+  // once (memory is only resident once written), not grown by copying.
+  if (bulk_ > 0 && heldTerms_.texts.capacity() < HeldBytesLimit()) {
+    heldTerms_.texts.reserve(HeldBytesLimit());
+    heldTerms_.rows.reserve(HeldBytesLimit() / sizeof(HeldTermRow));
+  }
   return true;
 }
 
 bool SqliteDb::CommitGroup() {
-  if (wordWriteHeld(*this) && termWriteHeld(*this) && Exec("COMMIT")) {
-    holdIndexRows_ = false;
-    heldWords_ = {};
+  // The word rows are let go of once written: the term rows' writing that
+  // follows, with both of their orders made, holds the most memory.
+  const bool wordsIn = wordWriteHeld(*this);
+  if (wordsIn) {
+    heldWords_.rows.clear();
+    heldWords_.written = 0;
     heldWordBytes_ = 0;
-    heldTerms_ = {};
+  }
+  if (wordsIn && termWriteHeld(*this) && Exec("COMMIT")) {
+    holdIndexRows_ = false;
+    ForgetHeld(bulk_ > 0);
     return true;
   }
   RollbackGroup();
@@ -447,16 +459,32 @@ bool SqliteDb::CommitGroup() {
 
 bool SqliteDb::WriteHeldRows() {
   if (!wordWriteHeld(*this) || !termWriteHeld(*this)) return false;
-  heldWords_ = {};
-  heldWordBytes_ = 0;
-  heldTerms_ = {};
+  ForgetHeld(true);
   return true;
+}
+
+void SqliteDb::ForgetHeld(bool keepRoom) {
+  heldWordBytes_ = 0;
+  if (!keepRoom) {
+    heldWords_ = {};
+    heldTerms_ = {};
+    return;
+  }
+  heldWords_.rows.clear();
+  heldWords_.written = 0;
+  heldTerms_.rows.clear();
+  heldTerms_.written = 0;
+  heldTerms_.texts.clear();
+  heldTerms_.recnos.clear();
 }
 
 void SqliteDb::SetBulk(bool on) {
   // Bulk work nests (a posting inside a write batch): the outermost decides.
   bulk_ += on ? 1 : -1;
   if (bulk_ != (on ? 1 : 0)) return;
+  // The room the groups' held rows took is kept from one group to the next
+  // while bulk work runs, and given back after it.
+  if (!on && !holdIndexRows_) ForgetHeld(false);
   // The usual values are configure()'s (schema.cpp) and SQLite's own log
   // size. Bulk work takes half the usual 32 MB cache: it holds a bounded
   // amount of memory whatever the number of records, and the same from
@@ -472,9 +500,7 @@ void SqliteDb::SetBulk(bool on) {
 
 void SqliteDb::RollbackGroup() {
   holdIndexRows_ = false;
-  heldWords_ = {};
-  heldWordBytes_ = 0;
-  heldTerms_ = {};
+  ForgetHeld(false);
   ++undone_;
   if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

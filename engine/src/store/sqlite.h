@@ -188,11 +188,11 @@ class SqliteDb final : public Db {
   // record's savepoint would otherwise copy every page an entry lands on (a
   // page per entry, spread over both tables) into its journal.
   struct HeldTermRow {
-    uint16_t fno;
+    size_t at;  // where its sort key, fold and display lie in HeldTerms::texts, one after the other
     int32_t recno;
     uint32_t entry;
-    size_t at;  // where its sort key, fold and display lie in HeldTerms::texts, one after the other
     uint32_t keyLength, foldLength, displayLength;
+    uint16_t fno;
   };
   struct HeldTerms : Held<HeldTermRow> {
     std::string texts;                   // the rows' texts (one allocation for the group)
@@ -206,6 +206,26 @@ class SqliteDb final : public Db {
     }
   };
   HeldTerms& HeldTermRows() { return heldTerms_; }
+  // Words the held word rows being written (wordWriteHeld) add to the word
+  // lists, put into word_list together, in its order, once the rows are in:
+  // a statement for every new word, each in its own place of the table,
+  // took a load of catalogue records twice the instructions (about a
+  // twenty-fifth of all its own).
+  struct ListedWord {
+    uint32_t at;  // where its word and sort key lie in ListedWords::texts, one after the other
+    uint32_t wordLength, keyLength;
+    uint16_t fno;
+  };
+  struct ListedWords {
+    bool collecting = false;  // wordListAdd adds here, not to the table
+    std::vector<ListedWord> rows;
+    std::string texts;
+    std::string_view Word(const ListedWord& w) const { return std::string_view(texts).substr(w.at, w.wordLength); }
+    std::string_view Key(const ListedWord& w) const {
+      return std::string_view(texts).substr(w.at + w.wordLength, w.keyLength);
+    }
+  };
+  ListedWords& Listed() { return listed_; }
   // Whether the word index marks each field's own (kWordsMarkedByField),
   // as read by the first search that asks and again once the schema has
   // changed since (index_store.cpp): the schema's version then, -1 none.
@@ -238,6 +258,11 @@ class SqliteDb final : public Db {
   bool LastAndUnwritten();
   // Reads the head at the open (OpeningHead).
   void ReadHead();
+  // Lets go of the held rows (all written, or undone). A group of bulk work
+  // that committed keeps their room for the next group (`keepRoom`): a
+  // load's groups are alike, and growing the room again for each group
+  // copied its rows over and over.
+  void ForgetHeld(bool keepRoom);
   sqlite3* db_ = nullptr;
   // The tokenizer's maker, kept until needed (UseWordCutter).
   WordCutterMaker wordCutter_;
@@ -272,6 +297,7 @@ class SqliteDb final : public Db {
   Held<HeldWordRow> heldWords_;
   size_t heldWordBytes_ = 0;  // the held word rows' texts (HeldBytes)
   HeldTerms heldTerms_;
+  ListedWords listed_;
   RecordVisible visible_;
   QueryWatch* watch_ = nullptr;                                // Watch
   int64_t watchMemory_ = 0;                                    // SQLite's memory in use when the watch began
