@@ -352,7 +352,6 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // confirmation: EditRecord(move, true, true).
   int EditRecord(int move) override;
   bool ShowDisplayWindow() override;
-  void MoveRecord(int move) override;
   void RelayoutDisplayWindow() override;
   void MoveDisplayWindow(int move) override;
   void BringWindowToFront(UINT kind) override { ActivateWindowOfKind(kind); }
@@ -381,6 +380,8 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The set position of the active display, edit, report or form designer
   // window; -1 for another window or none.
   int32_t GetActiveRecordPosition() const;
+  // Moves the active record window through the current set.
+  void MoveRecord(int move);
   // Whether a move (MOVE_*) through the current set is offered now.
   bool CanMoveRecord(int move) const;
   // Find All Records: every record the user may see becomes the current set.

@@ -326,4 +326,12 @@ void CFvarTNGDoc::OnUpdateDisplayReport(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TestState(COND_TEXTBASE_OPEN) && !TestState(kNoReportStates));
 }
 
-bool CFvarTNGDoc::ShowDisplayWindow() { return OpenDisplayWindow(false) != nullptr; }
+bool CFvarTNGDoc::ShowDisplayWindow() {
+  // The display window moves itself: a move of the active window would take
+  // the edit window, say, and leave the display on a record of the old set.
+  const bool fromQueryWindow = WindowKindOf(GetActiveView()) == KIND_QUERY_SCREEN;
+  const bool open = HasWindowOfKind(KIND_DISPLAY);
+  CFormWindowViewHelper* display = OpenDisplayWindow(false);
+  if (display && open) MoveFormWindow(*display, MOVE_FIRST, fromQueryWindow);
+  return display != nullptr;
+}

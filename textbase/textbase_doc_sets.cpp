@@ -108,7 +108,6 @@ class CRefreshSetsDocument : public CRefreshSetsHost, public CQueryDocument {
   void DisplayReport() override { OnUserInterface([&] { doc_.DisplayReport(); }); }
   int EditRecord(int move) override { return Answer([&] { return doc_.EditRecord(move); }); }
   bool ShowDisplayWindow() override { return Answer([&] { return doc_.ShowDisplayWindow(); }); }
-  void MoveRecord(int move) override { OnUserInterface([&] { doc_.MoveRecord(move); }); }
   void RelayoutDisplayWindow() override { OnUserInterface([&] { doc_.RelayoutDisplayWindow(); }); }
   void MoveDisplayWindow(int move) override { OnUserInterface([&] { doc_.MoveDisplayWindow(move); }); }
   void BringWindowToFront(UINT kind) override { OnUserInterface([&] { doc_.BringWindowToFront(kind); }); }

@@ -839,6 +839,29 @@ TEST_F(NewUserWalk5, TheRecordDisplayScriptRunsOnceWhenASearchOpensTheWindow) {
   EXPECT_EQ(Count("could not start"), 0u);
 }
 
+// A search run while the edit window is the active one brings the open
+// display window to the new set's first record too, shown once, and the
+// edit window follows it there.
+TEST_F(NewUserWalk5, ASearchFromTheEditWindowMovesTheOpenDisplayWindow) {
+  CDisplayView* view = ShowDisplay(kCountingScript);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(EditRecord(1), nullptr);
+  doc->ActivateView(KIND_EDIT);
+  Pump();
+  ASSERT_EQ(Shown(view->DisplayHelper(), "Title"), "Dune");
+  ASSERT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
+  Options().AutoReport = 1;
+  Options().AutoReportOpt = RESULTS_DISPLAY;
+  ASSERT_EQ(doc->RunQuery("find (Title CT Emma)", nullptr, false), 0);
+  Pump();
+  ASSERT_EQ(doc->FindViewOfKind(KIND_DISPLAY), view);
+  EXPECT_EQ(view->DisplayHelper().GetRecno(), 2);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Emma");
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 2");
+  ASSERT_NE(Edit(), nullptr);
+  EXPECT_EQ(Edit()->GetRecno(), 2);
+}
+
 // Display Record with no display window open shows the set's first record
 // once; a first record another user deleted meanwhile gives way to the
 // next, shown once too.

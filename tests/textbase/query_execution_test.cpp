@@ -64,7 +64,6 @@ class Document : public CQueryDocument {
     Note("display");
     return true;
   }
-  void MoveRecord(int move) override { Note("move " + std::to_string(move)); }
   void RelayoutDisplayWindow() override { Note("relayout"); }
   void MoveDisplayWindow(int move) override { Note("display move " + std::to_string(move)); }
   void BringWindowToFront(UINT) override {}
@@ -372,10 +371,10 @@ TEST_F(QueryExecutionTest, ResultsGoToTheChosenWindowAndTheOthersFollow) {
       {RESULTS_REPORT, {130, 131}, "report, display move 5, edit 5", {130, 131, 132}},
       {RESULTS_EDIT, {130, 132}, "close 132, edit 1, display move 5", {130, 131}},
       {RESULTS_EDIT, {131}, "edit 5", {131}},
-      // A display window opened now is on the first record already; one
-      // open before is moved there.
+      // The display window, opened now or before, is shown on the first
+      // record: no move of the active window, which may be the edit window.
       {RESULTS_DISPLAY, {131, 132, 156, 159}, "close 156, close 159, close 132, display, relayout, edit 5", {130, 131}},
-      {RESULTS_DISPLAY, {130}, "display, move 5, relayout", {130}},
+      {RESULTS_DISPLAY, {130, 131}, "display, relayout, edit 5", {130, 131}},
       {RESULTS_NONE, {130, 131, 132, 133}, "close 130, close 131, close 132", {133}},
   };
   for (const auto& c : cases) {

@@ -44,11 +44,10 @@ class CQueryDocument {
   // The edit window on the record of the move (MOVE_AT: the current one,
   // MOVE_FIRST), with locking and confirmation; 0 when it shows.
   virtual int EditRecord(int move) = 0;
-  // Shows the display window: one opened now is on the set's first record,
-  // one open already stays where it is; false when it cannot be shown.
+  // Shows the display window on the set's first record, loaded once: one
+  // open already is moved there itself, whichever window is active; false
+  // when it cannot be shown.
   virtual bool ShowDisplayWindow() = 0;
-  // Moves the document's current record in the set.
-  virtual void MoveRecord(int move) = 0;
   // The display window lays its form out again.
   virtual void RelayoutDisplayWindow() = 0;
   // The display window, opened before, moves to a record and loads it.

@@ -181,18 +181,13 @@ void CQueryExecution::ShowRecords(CDBCtx& db, const CTBRSet& set) {
       doc_.CloseWindowOfKind(KIND_REPORT);
       if (doc_.EditRecord(doc_.HasWindowOfKind(KIND_EDIT) ? MOVE_FIRST : MOVE_AT) == 0) opened = KIND_EDIT;
       break;
-    case RESULTS_DISPLAY: {
+    case RESULTS_DISPLAY:
       doc_.CloseWindowOfKind(KIND_REPORT);
-      // A window opened now shows the first record already: moving it there
-      // would load it, and run its form script, a second time.
-      const bool open = doc_.HasWindowOfKind(KIND_DISPLAY);
       if (doc_.ShowDisplayWindow()) {
-        if (open) doc_.MoveRecord(MOVE_FIRST);
         doc_.RelayoutDisplayWindow();
         opened = KIND_DISPLAY;
       }
       break;
-    }
     default:
       for (const UINT kind : {KIND_DISPLAY, KIND_EDIT, KIND_REPORT}) doc_.CloseWindowOfKind(kind);
       break;
