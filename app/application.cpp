@@ -37,7 +37,7 @@ std::unique_ptr<std::mutex> g_imagingLock;
 
 namespace {
 
-constexpr char kProgramName[] = "Folivar";   // the program's name in messages ("%p")
+constexpr uint16_t IDS_PROGRAM_NAME = 128;    // "Folivar": the main window's title and the program's one name
 constexpr UINT IDS_NO_AUTOMATION = 100;      // "The automation services could not be started."
 
 // The framework reads the program's strings through the engine's loader,
@@ -51,6 +51,21 @@ void InstallStringLookup(const CTX& ctx) {
     // text as it stands.
     return QString::fromStdString(uFormat(text));
   });
+}
+
+// The program's one name, from the string table loaded: the main window's
+// title, the caption of every message box, "%p" in message texts, and the
+// title the window system shows for a window without one of its own (a
+// status dialog, a message box given no caption), which Qt takes from the
+// application's name.
+void TakeProgramName(CTX& ctx) {
+  std::string name;
+  if (wuLoadString(ctx, name, IDS_PROGRAM_NAME) != ST_OK) return;
+  name = name.substr(0, name.find('\n'));
+  if (name.empty()) return;
+  ctx.appTitle = name;
+  appSetAppInfo(name);
+  QCoreApplication::setApplicationName(QString::fromStdString(name));
 }
 
 }  // namespace
@@ -127,12 +142,11 @@ END_MESSAGE_MAP()
 
 CFvarTNGApp::CFvarTNGApp() {
   g_engineCtx = &m_ctx;
-  m_ctx.appTitle = kProgramName;
-  appSetAppInfo(kProgramName);
   // Messages may be needed before the engine context is set up (step 18):
   // the string table is there from the start.
   m_ctx.programDir = m_ctx.programIniDir = QCoreApplication::applicationDirPath().toStdString();
   m_ctx.LoadLangDLL();
+  TakeProgramName(m_ctx);
   uResetError(m_ctx, nullptr);
   InstallStringLookup(m_ctx);
   fwInstallCommandRule(true);
@@ -240,6 +254,7 @@ bool CFvarTNGApp::InitInstance() {
   if (m_ctx.langResources != loaded && m_ctx.LoadLangDLL() != ST_OK) {
     fwCheckCtxError(m_ctx);
   }
+  TakeProgramName(m_ctx);
   docFindStartupMenuScreen(m_ctx, m_cmdInfo);
   // A menu-screen file named with -m that is missing or damaged is said now,
   // with its name, rather than when it is first shown; it stays the
@@ -292,7 +307,7 @@ bool CFvarTNGApp::InitEngineContext() {
     return false;
   }
   engInitCtx(m_ctx, nullptr, fwOutputMessage, fwCheckDbError);
-  appSetAppInfo(kProgramName);
+  TakeProgramName(m_ctx);
   m_ctx.Initialize(QCoreApplication::applicationFilePath().toStdString(), nullptr);
   wuSetMsgOut(m_ctx, MSGOUT_BOX, nullptr);
   fwSetAppCommandEntry(33225, [](CFvarTNGApp& app, UINT) { fwSelectSqlInstance(app); });

@@ -13,8 +13,9 @@ int runQuillon(int argc, char** argv) {
   // The thesaurus pages and the HTML preview need the browser to start,
   // also for root, whose start the browser would otherwise end at once.
   framework::PrepareHostedBrowser();
+  // The application object names the program (string 128), for every
+  // window and message box.
   QApplication qapp(argc, argv);
-  QApplication::setApplicationName("quillon");
   CFvarTNGApp theApp;
   return AfxWinMain(theApp);
 }

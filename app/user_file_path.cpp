@@ -32,6 +32,11 @@ bool AskWithFolderPicker(std::string& folder) {
 
 void fwSetUserFilePathDialog(UserFilePathDialog dialog) { InstalledDialog() = std::move(dialog); }
 
+std::string fwProposedUserFilePath() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return data.isEmpty() ? std::string() : data.toStdString() + "/Trellic";
+}
+
 int fwCheckUserFilePath(const std::string& folder, CTX& ctx) {
   if (folder.empty()) return USERPATH_MISSING;
   std::string path = folder;
@@ -57,9 +62,8 @@ int fwPromptUserFilePath(CAppContext& ctx) {
   std::string folder;
   if (check == USERPATH_MISSING && !ctx.userFilePath.empty()) {
     folder = ctx.userFilePath;
-  } else if (const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-             !data.isEmpty()) {
-    folder = data.toStdString() + "/Trellic";
+  } else {
+    folder = fwProposedUserFilePath();
   }
   const UserFilePathDialog& ask = InstalledDialog() ? InstalledDialog() : UserFilePathDialog(AskWithFolderPicker);
   for (;;) {

@@ -20,6 +20,10 @@ enum : int {
 // message; not a folder: message 16560) or -1 (not writable: 16649).
 int fwCheckUserFilePath(const std::string& folder, CTX& ctx);
 
+// The folder proposed to a user who has none yet: "Trellic" in the user's
+// data folder (empty when there is no such folder). Nothing is made.
+std::string fwProposedUserFilePath();
+
 // Makes sure a usable user file path is set, asking the user for one when it
 // is not: 0 when set (a chosen folder is stored with its trailing '/' and
 // the relocate flag set), -1 when the user gave up.

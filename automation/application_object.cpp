@@ -112,6 +112,8 @@ QObject* CApplicationObject::newRecordset(const QString& name, const QString& pa
   return recordset.release();
 }
 
+QString CApplicationObject::applicationTitle() { return QString::fromStdString(appProgramName()); }
+
 QString CApplicationObject::organizationName() {
   const std::string name = fwInstallationOrganization();
   return name.empty() ? QStringLiteral("<organization name>") : QString::fromStdString(name);

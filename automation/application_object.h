@@ -42,7 +42,8 @@ class CApplicationObject : public QObject {
   using AskerFn = std::function<CConsentAsker()>;
   explicit CApplicationObject(AskerFn asker, QObject* parent = nullptr);
 
-  static QString applicationTitle() { return QStringLiteral("Trellic Folivar for SQL"); }
+  // The program's one name, as its windows and message boxes bear it.
+  static QString applicationTitle();
   static QString applicationVersion() { return QStringLiteral("16.00"); }
   // The installation's, "<organization name>" and "<user name>" when none
   // was recorded.

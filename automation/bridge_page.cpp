@@ -19,6 +19,7 @@
 #include "app/app_context.h"
 #include "engine/files.h"
 #include "engine/strings.h"
+#include "platform/framework/message_box.h"
 #include "platform/profile/profile_file.h"
 
 namespace {
@@ -98,6 +99,18 @@ bool CBridgePage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     else if (!wanted && has) scripts().remove(m_bridgeScript);
   }
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void CBridgePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+  if (!Answers(url())) return QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+  const QString caption = QString::fromStdString(appProgramName());
+  ::MessageBox(QWebEngineView::forPage(this), msg, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CBridgePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+  if (!Answers(url())) return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+  const QString caption = QString::fromStdString(appProgramName());
+  return ::MessageBox(QWebEngineView::forPage(this), msg, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 bool CBridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,

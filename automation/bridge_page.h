@@ -65,6 +65,11 @@ class CBridgePage : public QWebEnginePage {
  protected:
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                         QString* result) override;
+  // A page the program answers (its own pages, the textbase's) speaks in
+  // the program's message boxes, under its name; another page keeps the
+  // browser's boxes, which name the page's address.
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                 const QString& sourceID) override;
   // Gives the next document the bridge only where the program answers it.

@@ -146,7 +146,16 @@ void CUserPrefGeneral::MoveUserFiles(CAppContext& ctx, const std::string& newFol
   const std::string oldPath = WithoutSeparators(GetStoredUserFilePath(ctx));
   const std::string newPath = WithoutSeparators(newFolder);
   // Folders are told apart by their exact names, as the file system does.
-  if (oldPath == newPath) return;
+  if (oldPath == newPath) {
+    // Nothing to move. A folder never chosen before (Options on a first
+    // start) is taken now, else the next command would ask for it again.
+    if (ctx.userFilePath.empty()) {
+      ctx.userFilePath = WithSeparator(newPath);
+      ctx.relocateFlag = 1;
+      ctx.SaveUserFilePath();
+    }
+    return;
+  }
 
   std::string notCopied;
   {

@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/messages.h"
 #include "app/textbase_doc_base.h"
+#include "app/user_file_path.h"
 
 namespace {
 
@@ -67,7 +68,10 @@ void fwLoadUserPrefs(const CAppContext& ctx, int recentFiles, USERPREFS& prefs) 
   prefs.boxFont = ctx.boxLogFont;
   prefs.titleFont = ctx.titleLogFont;
   prefs.recentFiles = recentFiles;
-  prefs.userFilePath = ctx.userFilePath;
+  // A user who has no folder yet (Options before anything asked for one)
+  // is offered the one the start-up question proposes: the page holds the
+  // folder, and taking it there is the one time it is asked for.
+  prefs.userFilePath = ctx.userFilePath.empty() ? fwProposedUserFilePath() : ctx.userFilePath;
 }
 
 uint32_t fwFormDefaultsChanges(const FORMDEFAULTS& before, const FORMDEFAULTS& after) {

@@ -107,7 +107,12 @@ void CSurfaceTracker::Finish(bool completed) {
 }
 
 bool CSurfaceTracker::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_tracking) return QObject::eventFilter(watched, event);
+  // The pointer's events are taken where they reach a widget, never where
+  // they reach the window: the window's own handling must see them first,
+  // or it keeps the widget pressed as the pointer's receiver after the
+  // release, and the next move goes there instead of under the pointer
+  // (the close button of the designer's title bar took no first click).
+  if (!m_tracking || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseMove: {
       if (!m_content) {
@@ -325,7 +330,8 @@ void CLineTracker::Finish(int result) {
 }
 
 bool CLineTracker::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_tracking) return QObject::eventFilter(watched, event);
+  // As the surface's trackers: where the events reach a widget.
+  if (!m_tracking || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
   const auto pointer = [this](QEvent* e) {
     return m_window->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
   };

@@ -7,8 +7,9 @@
 // bottom). The line tracker draws the rubber line of the image annotations.
 //
 // While a tracker runs it holds the pointer: it takes the pointer's moves
-// and the release wherever they are delivered, and holds the pointer to
-// the bounds itself. A tracker refuses to start while a widget has grabbed
+// and the release at whichever widget they are delivered to (after the
+// window's own handling, which must see the release), and holds the
+// pointer to the bounds itself. A tracker refuses to start while a widget has grabbed
 // the pointer or another tracker holds it: Run answers false and the
 // callback never runs. Otherwise the drag ends through the callback, once:
 // the trackers never wait in an event loop of their own.

@@ -139,9 +139,11 @@ int MessageBoxResponder::respond(Box box) {
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
   framework::CheckWindowThread("a message box");
+  // A box given no caption bears the program's name, as every other does.
+  const QString title = caption.isEmpty() ? QString::fromStdString(appProgramName()) : caption;
   if (auto* responder = platform::MessageBoxResponder::current())
-    return responder->respond({text, caption, flags, owner});
-  return platform::showBox(owner, text, caption, flags);
+    return responder->respond({text, title, flags, owner});
+  return platform::showBox(owner, text, title, flags);
 }
 
 int AfxMessageBox(const QString& text, unsigned flags) {

@@ -232,6 +232,8 @@ TEST_F(FileNew, ANewStructureDefinedFromNothingIsOpenedForUse) {
   Source(AskDBStrucSourceDlg::IDC_DEFINE_NEW);
   DefineStructure(
       [](CDefineTextbaseFieldDlg& d) {
+        // No field is named yet: the plain title, nothing after a colon.
+        EXPECT_EQ(d.GetWindowText(), "Edit Fields");
         AddField(d, "Title", FT_TEXT);
         AddField(d, "Author", FT_TEXT);
         AddField(d, "Year", FT_NUMBER);

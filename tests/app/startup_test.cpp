@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "app/application.h"
 #include "app/frames/main_frame.h"
+#include "app/messages.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_items.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/recent_file_list.h"
 #include "platform/framework/status_bar.h"
+#include "platform/framework/string_lookup.h"
 #include "platform/profile/private_profile.h"
 #include "platform/registry/registry_store.h"
 #include "tests/app/app_environment.h"
@@ -184,7 +188,7 @@ TEST(Startup, AWorkstationNotSetUpStopsTheStartWithItsMessage) {
     EXPECT_FALSE(app.InitInstance());
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, c.text);
-    EXPECT_EQ(boxes.boxes()[0].caption, "");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Folivar") << "a box given no caption bears the program's name";
     EXPECT_EQ(boxes.boxes()[0].flags, MB_ICONERROR);
     AfxGetMainWnd()->DestroyWindow();
     app.ExitInstance();
@@ -194,6 +198,37 @@ TEST(Startup, AWorkstationNotSetUpStopsTheStartWithItsMessage) {
   CFvarTNGApp app;
   app.SetArguments({});
   EXPECT_TRUE(app.InitInstance());
+  EXPECT_EQ(RunStartupUntilExit(app), 0);
+}
+
+// One name for the program, the string table's, wherever it titles
+// something: once some message boxes said "quillon" (the executable's name,
+// which the window system shows for a window or box without a title of its
+// own), others the program's name.
+TEST(Startup, EveryTitleNamesTheProgramByItsOneName) {
+  AppEnvironment env;
+  platform::MessageBoxResponder boxes;
+  CFvarTNGApp app;
+  app.SetArguments({});
+  ASSERT_TRUE(app.InitInstance());
+  QString name;
+  ASSERT_TRUE(AfxLoadString(128, name));
+  EXPECT_EQ(name, "Folivar");
+  // The caption of the message box each place shows.
+  const auto caption = [&](const std::function<void()>& show) {
+    boxes.answer(IDOK);
+    const size_t before = boxes.boxes().size();
+    show();
+    return boxes.boxes().size() == before + 1 ? boxes.boxes().back().caption : QString("<no box>");
+  };
+  const std::pair<const char*, QString> places[] = {
+      {"the main window", app.GetMainFrame()->GetMainWindow()->windowTitle()},
+      {"a window without a title of its own (status dialogs)", QGuiApplication::applicationDisplayName()},
+      {"a framework message box", caption([] { AfxMessageBox("A framework message."); })},
+      {"a reported message", caption([&] { fwReportMessage(app.Context(), FWMB_ERROR, 100); })},
+      {"a box given no caption", caption([] { MessageBox(nullptr, "No caption given.", QString(), MB_OK); })},
+  };
+  for (const auto& [place, title] : places) EXPECT_EQ(title, name) << place;
   EXPECT_EQ(RunStartupUntilExit(app), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/registry/registry_store.h"
 #include "tests/app/app_environment.h"
@@ -233,9 +234,10 @@ TEST_F(UserFiles, TheStartUpCheckAsksWithTheUserFilePathDialog) {
 
 // A fresh machine: the program started as a new user starts it, bare or on
 // a textbase named on its command line (as scripts/run does with the
-// sample), then File > New given up at the name twice. The folder is asked
-// for once and the question to make it asked once: every later command
-// finds it set.
+// sample), with File > Open first, or with Tools > Options first (whose
+// General page holds the folder), then File > New given up at the name
+// twice. The folder is asked for once and the question to make it asked
+// once: every later command finds it set.
 TEST(UserFilesFirstStart, TheFolderIsAskedForAndMadeOnce) {
   testing_support::TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
@@ -245,32 +247,59 @@ TEST(UserFilesFirstStart, TheFolderIsAskedForAndMadeOnce) {
     testing_support::TextbaseFixture::Write(books, {{"Title", "A first record"}});
     dbCloseTextbase(books);
   }
-  for (const bool named : {false, true}) {
-    SCOPED_TRACE(named ? "a textbase named" : "no textbase named");
+  enum class Road { Bare, Named, FileOpen, OptionsFirst };
+  const struct {
+    const char* name;
+    Road road;
+  } roads[] = {
+      {"no textbase named", Road::Bare},
+      {"a textbase named", Road::Named},
+      {"File > Open first", Road::FileOpen},
+      {"Tools > Options first", Road::OptionsFirst},
+  };
+  for (const auto& [name, road] : roads) {
+    SCOPED_TRACE(name);
     AppEnvironment env;
     platform::MessageBoxResponder boxes;
     platform::DialogResponder dialogs;
     platform::CommonDialogResponder files;
     const std::string proposed = env.dataFile("Trellic");
-    dialogs.then<CUserFilePathDlg>([&](CUserFilePathDlg& dlg) {
-      EXPECT_EQ(dlg.GetDlgItemText(3887).toStdString(), proposed);
-      platform::Press(dlg, IDOK);
-    });
+    if (road == Road::OptionsFirst) {
+      dialogs.then<CUserPreferencesDlg>([&](CUserPreferencesDlg& sheet) {
+        // The folder the start-up question would propose, not an empty box.
+        EXPECT_EQ(sheet.m_general.GetDlgItemText(3887).toStdString(), proposed);
+        platform::Press(sheet, IDOK);
+      });
+    } else {
+      dialogs.then<CUserFilePathDlg>([&](CUserFilePathDlg& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(3887).toStdString(), proposed);
+        platform::Press(dlg, IDOK);
+      });
+    }
     boxes.answer(IDYES);
+    if (road == Road::FileOpen) {
+      files.answer<CFileDialog>([&tb](CFileDialog& dlg) {
+        dlg.SetChosenFiles({QString::fromStdString(tb.path())});
+        return IDOK;
+      });
+    }
     files.cancel().cancel();  // the new textbase's name, given up
     CFvarTNGApp app;
-    app.SetArguments(named ? QStringList{QString::fromStdString(tb.path())} : QStringList{});
+    app.SetArguments(road == Road::Named ? QStringList{QString::fromStdString(tb.path())} : QStringList{});
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.GetCurrentDocument() != nullptr, named);
-    for (int i = 0; i < 2; ++i) {
-      app.GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    const auto command = [&app](UINT id) {
+      app.GetMainFrame()->SendMessage(WM_COMMAND, id);
       QCoreApplication::processEvents();
-    }
+    };
+    if (road == Road::FileOpen) command(ID_FILE_OPEN);
+    if (road == Road::OptionsFirst) command(32779);
+    EXPECT_EQ(app.GetCurrentDocument() != nullptr, road == Road::Named || road == Road::FileOpen);
+    for (int i = 0; i < 2; ++i) command(ID_FILE_NEW);
     std::vector<QString> texts;
     for (const auto& box : boxes.boxes()) texts.push_back(box.text);
     EXPECT_EQ(texts, std::vector<QString>{"Directory does not exist. Create it?"});
     EXPECT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(files.shown().size(), 2u);
+    EXPECT_EQ(files.shown().size(), road == Road::FileOpen ? 3u : 2u);
     EXPECT_EQ(app.Context().userFilePath, proposed + "/");
     EXPECT_TRUE(std::filesystem::is_directory(proposed));
     if (CTextbaseDocBase* document = app.GetCurrentDocument()) document->OnFileClose();

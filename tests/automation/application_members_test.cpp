@@ -62,7 +62,7 @@ TEST_F(ApplicationMembers, InitialsTakeTheFirstLetterAndEachAfterABlankNineAtMos
 }
 
 TEST_F(ApplicationMembers, TheProgramsTextsAndTheInstallationsNames) {
-  EXPECT_EQ(Js("Application.applicationTitle"), "Trellic Folivar for SQL");
+  EXPECT_EQ(Js("Application.applicationTitle"), "Folivar") << "the name the windows and message boxes bear";
   EXPECT_EQ(Js("Application.applicationVersion"), "16.00");
   EXPECT_FALSE(Js("Application.userName").empty());
   EXPECT_FALSE(Js("Application.organizationName").empty());

@@ -157,6 +157,21 @@ TEST_F(HostedPages, AnApplicationsItemsPageReachesTheProgramAtOnce) {
   EXPECT_EQ(Js(view, "window.external.Window.type").toString(), "HTMLApplication");
 }
 
+// The page's alert and confirm are the program's message boxes, under the
+// name every other box bears, not the browser's boxes titled with the page's
+// address.
+TEST_F(HostedPages, AnApplicationsAlertAndConfirmAreTheProgramsMessageBoxes) {
+  CHTMLAppView* view = OpenCatalogue("");
+  ASSERT_NE(view, nullptr);
+  const size_t before = boxes.boxes().size();
+  boxes.answer(IDOK).answer(IDCANCEL);
+  EXPECT_EQ(Js(view, "alert('Saved.'); confirm('Go on?')").toBool(), false) << "Cancel answers false";
+  ASSERT_EQ(boxes.boxes().size(), before + 2);
+  EXPECT_EQ(boxes.boxes()[before].text, "Saved.");
+  EXPECT_EQ(boxes.boxes()[before + 1].text, "Go on?");
+  for (size_t i = before; i < boxes.boxes().size(); ++i) EXPECT_EQ(boxes.boxes()[i].caption, "Folivar");
+}
+
 TEST_F(HostedPages, TheContextMenuHoldsThePagesItemsOnly) {
   CHTMLAppView* view = OpenCatalogue(
       "var got = '';\n"

@@ -3,7 +3,8 @@
 // saved for the report window, a saved change reloading the windows of the
 // form (an edit window asked about its record first), a label form of
 // pasted boxes printing three labels across, Preview showing the unsaved
-// design, and a box's double click and right click.
+// design, a box's double click and right click, and the close button's
+// first click after a drag.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,9 +15,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -213,6 +217,66 @@ TEST_F(NewUserWalk5, ADoubleClickOnABoxOpensItsPropertiesAndARightClickGivesTheD
              {57635, "Cut"}, {57634, "Copy"}, {33005, "Box Properties"}, {32943, "Tab Order"}, {33037, "Align Boxes"}})
       EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end()) << what << " is not offered";
     EXPECT_EQ(std::find(offered.begin(), offered.end(), UINT{57642}), offered.end()) << "the text's Select All";
+  }
+}
+
+// What a new user met once: the first click on the designer's close
+// button after a drag did nothing. The click is a real one, on the close
+// button of the window's title bar where the style draws it, after a box
+// was dragged or a band drawn with the mouse.
+TEST_F(NewUserWalk5, TheFirstClickOnTheCloseButtonAfterADragClosesTheDesigner) {
+  for (const bool band : {false, true}) {
+    SCOPED_TRACE(band ? "after a band drawn" : "after a box dragged");
+    ASSERT_NE(DesignNew(ROW_BASIC), nullptr);
+    CFormDesignViewHelper& h = Helper();
+    ASSERT_GE(h.Context().recordBoxes.LiveCount(), 1u);
+    auto* sub = qobject_cast<QMdiSubWindow*>(View()->GetParentFrame()->GetWidget()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    if (sub->isMaximized()) sub->showNormal();
+    Pump();
+    // The pointer as the window system gives it to the program's window.
+    QWidget* top = sub->window();
+    QWindow* window = top->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto at = [top](QWidget* widget, QPoint point) { return widget->mapTo(top, point); };
+    QWidget* pressed = band ? View()->GetContentWidget() : h.Context().recordBoxes.AtLivePosition(0)->GetWidget();
+    ASSERT_NE(pressed, nullptr);
+    // The box by its label; the band from the empty form below the boxes,
+    // within the part of it in view.
+    const QRect seen = pressed->visibleRegion().boundingRect();
+    const QPoint from = band ? seen.bottomRight() - QPoint(30, 30) : QPoint(4, 4);
+    const QPoint by = band ? QPoint(-40, -40) : QPoint(24, 0);
+    const RECT before = h.Context().recordBoxes.AtLivePosition(0)->m_boxRect;
+    QTest::mouseMove(window, at(pressed, from));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(pressed, from));
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, at(pressed, from + by * step / 4));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(pressed, from + by));
+    Pump();
+    const bool moved = h.Context().recordBoxes.AtLivePosition(0)->m_boxRect.left != before.left;
+    EXPECT_EQ(moved, !band) << "the drag moves the box, the band moves nothing";
+    // The close button where the style puts it on the title bar.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = static_cast<int>(sub->windowState());
+    bar.subControls = QStyle::SC_All;
+    const QRect close = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
+    ASSERT_TRUE(close.isValid());
+    // A changed design asks whether to save it: not saved.
+    const bool changed = h.m_helperFlags & HELPER_FORM_CHANGED;
+    if (changed) boxes.answer(IDNO);
+    const size_t asked = boxes.boxes().size();
+    QTest::mouseMove(window, at(sub, close.center()));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(sub, close.center()));
+    Pump();
+    EXPECT_EQ(View(), nullptr) << "the first click did not close the designer";
+    EXPECT_EQ(boxes.boxes().size(), asked + (changed ? 1 : 0)) << "the save question";
+    if (View()) {
+      // Closed another way, the answer queued above taken if it was not.
+      sub->close();
+      Pump();
+    }
   }
 }
 
