@@ -122,6 +122,27 @@ TEST_F(LargeLists, DumpWritesTheWholeList) {
   EXPECT_EQ(lines, static_cast<size_t>(kTerms));
 }
 
+// More distinct words than the writer keeps in memory as listed: each is
+// listed once, and a word met again after that is not listed twice.
+TEST(Lists, AWordListLargerThanTheWriterKeepsListsEachWordOnce) {
+  SearchFixture f;
+  constexpr int kRecords = 24, kWordsEach = 1000;  // 24,000 distinct words
+  auto words = [](int from, int to) {
+    std::string text;
+    for (int n = from; n < to; ++n) text += "x" + std::to_string(100000 + n) + " ";
+    return text;
+  };
+  for (int r = 0; r < kRecords; ++r) f.Write({{"Notes", words(r * kWordsEach, (r + 1) * kWordsEach)}});
+  ASSERT_GT(f.Write({{"Notes", words(23000, 23500)}}), 0);  // the last ones met, again
+  CXListScroll list;
+  ASSERT_EQ(list.RedirectList(&f.header(), XLIST_WORDS, f.Field("Notes")), ST_OK);
+  ASSERT_EQ(list.LoadEnd(), ST_OK);
+  EXPECT_EQ(list.WholeCount(), kRecords * kWordsEach);
+  EXPECT_EQ(list.Entry(list.LoadedCount() - 1).text, "x123999");
+  ASSERT_EQ(list.LoadAround("x123100"), ST_OK);
+  EXPECT_EQ(list.Entry(list.FindEntryByStg("x123100")).number, 2);
+}
+
 TEST(Lists, SavedSetsAndListsThatAreNotThere) {
   SearchFixture f;
   // The counts come from the sets' bodies.

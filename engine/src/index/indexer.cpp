@@ -330,7 +330,7 @@ bool Indexer::ListWords(store::Db& db, const FiledText& added) {
       const std::string_view token = added.TokenOf(added.tokens[k]);
       if (known_.Contains(token) || !splitToken(token, fno, word)) continue;
       if (!store::wordListAdd(db, fno, word, indexCollationKey(word, true, false))) return false;
-      known_.Insert(token);
+      if (known_.Size() < kMostKnown) known_.Insert(token);
     }
   }
   return true;

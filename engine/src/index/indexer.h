@@ -154,7 +154,14 @@ class Indexer : public IndexMaintenance, public store::Db::WordRowWatcher {
   std::vector<std::unique_ptr<FieldKeys>> keys_;  // by field number, made on first use
   WordSplitter splitter_;
   std::shared_ptr<const IndexWords> words_;
-  TokenSet known_;  // word tokens word_list holds
+  // Word tokens word_list holds, so that a token met again is not listed
+  // again. It stops growing at kMostKnown: the words met first are the
+  // common ones, while a catalogue's rare tokens (parts of unique names,
+  // numbers) grow with its records and are seldom met twice; a token not
+  // kept is listed again when met, which the list ignores. So a load's
+  // memory stays the same from ten thousand records up.
+  static constexpr size_t kMostKnown = 16384;
+  TokenSet known_;
   FiledText filed_;                              // what the tokenizer files from the row being written
   // What the tokenizer filed from each record's text removed, until its
   // next text is written; the last removed is the next row's replay.

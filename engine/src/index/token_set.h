@@ -46,6 +46,7 @@ class TokenSet {
     }
     --count_;
   }
+  size_t Size() const { return count_; }
   void Clear() {
     slots_.clear();
     texts_.clear();
