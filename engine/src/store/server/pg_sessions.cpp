@@ -167,15 +167,13 @@ bool lockHolder(PgDb& db, const SessionOwner& me, int32_t recno, int64_t interva
                 int64_t& expires, LockHolder* who = nullptr) {
   holder = 0;
   holds = false;
-  static const std::string kSql[2] = {
-      "WITH " PG_LIVE " SELECT l.session_id, l.expires, "
-      "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
-      "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, "
-      "0::int8 FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2",
-      "WITH " PG_LIVE " SELECT l.session_id, l.expires, "
-      "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "
-      "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, "
-      "l.taken FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2"};
+#define PG_LOCK_HOLDER(TAKEN)                                                                         \
+  "WITH " PG_LIVE " SELECT l.session_id, l.expires, "                                                 \
+  "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "                   \
+  "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, " \
+  TAKEN " FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2"
+  static constexpr const char* kSql[2] = {PG_LOCK_HOLDER("0::int8"), PG_LOCK_HOLDER("l.taken")};
+#undef PG_LOCK_HOLDER
   pg::Result r;
   if (!db.Run(kSql[db.TablesVersion() >= kLockTakenVersion ? 1 : 0],
               {num(db.LockSpace()), num(recno), me.host, num(me.pid), num(me.pidStart)}, &r))
