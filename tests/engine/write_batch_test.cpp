@@ -482,6 +482,35 @@ int64_t committedRows(const std::string& path) {
   return rows;
 }
 
+// A load long enough that its log is copied into the file as it goes, on a
+// second connection: the log still starts again from its beginning (were it
+// never copied whole after a commit, it would grow with the load), and the
+// writer's close is still the last, which copies the log and takes it away.
+TEST(BulkWrites, ALongLoadsLogStartsAgainAndGoesAtTheClose) {
+  TextbaseFixture tb;
+  ASSERT_TRUE(tb.Create("plain", "[textbase]\nformat=1\n[field 1]\nname=Text\ntype=1\nindex=0\n"));
+  CDBCtx writer, reader;
+  ASSERT_EQ(tb.Open(writer, 0, "plain"), ST_OK);
+  ASSERT_EQ(tb.Open(reader, 0, "plain"), ST_OK);  // not alone: groups of a thousand records
+  const std::string file = tb.folder() + "plain.cba";
+  CFVDatabase& data = writer.engPrimaryDBh()->Database();
+  // 160 MB through the log, some 20 MB a group; the log is copied whole
+  // once it passes 64 MB.
+  constexpr int kWritten = 8000;
+  const std::string text(20000, 'x');
+  ASSERT_EQ(data.BeginWriteBatch(), ST_OK);
+  for (int i = 1; i <= kWritten; ++i)
+    ASSERT_EQ(TextbaseFixture::Write(writer, {{"Text", std::to_string(i) + text}}), i);
+  ASSERT_EQ(data.EndWriteBatch(), ST_OK);
+  EXPECT_LT(fs::file_size(file + "-wal"), uintmax_t{120} << 20);
+  EXPECT_EQ(committed(reader), kWritten);
+  dbCloseTextbase(reader);
+  dbCloseTextbase(writer);
+  EXPECT_FALSE(fs::exists(file + "-wal"));
+  EXPECT_EQ(directly(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(directly(file, "SELECT count(*) FROM records"), std::to_string(kWritten));
+}
+
 TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
   TextbaseFixture tb;
   const std::string cbb = tb.dir().file("books.cbb");

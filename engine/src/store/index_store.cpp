@@ -174,25 +174,21 @@ uint64_t prefixOf(std::string_view text) {
 // order they were held in (the order among them only spares pages).
 template <typename TextOf>
 std::vector<uint32_t> heldInOrder(const SqliteDb::HeldTerms& held, TextOf textOf) {
+  // 16 bytes an item: a group's items, two sorts at once, are much of what
+  // a load holds at its peak. The text is read from the row on a tie.
   struct Item {
     uint64_t prefix;
-    const char* text;
-    uint32_t length;
     uint32_t row;
     uint16_t fno;
   };
   std::vector<Item> items;
   items.reserve(held.rows.size() - held.written);
-  for (size_t i = held.written; i < held.rows.size(); ++i) {
-    const std::string_view text = textOf(held.rows[i]);
-    items.push_back({prefixOf(text), text.data(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(i),
-                     held.rows[i].fno});
-  }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  for (size_t i = held.written; i < held.rows.size(); ++i)
+    items.push_back({prefixOf(textOf(held.rows[i])), static_cast<uint32_t>(i), held.rows[i].fno});
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.fno != b.fno) return a.fno < b.fno;
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (const int c = std::string_view(a.text, a.length).compare(std::string_view(b.text, b.length)); c != 0)
-      return c < 0;
+    if (const int c = textOf(held.rows[a.row]).compare(textOf(held.rows[b.row])); c != 0) return c < 0;
     return a.row < b.row;
   });
   std::vector<uint32_t> order;

@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// The log's length in pages at which bulk work's writer copies it into
+// the file after a commit (SQLite's own checkpoints wait for 1,000).
+constexpr int kBulkLogPages = 16384;
+
 // Records a SQLite failure on `path` the way file failures are recorded:
 // the first unreported error of an operation stays.
 void raiseSqlite(ERRORDESC& err, int rc, int sysErrno, const std::string& path) {
@@ -298,6 +302,7 @@ void SqliteDb::KeepPrivate() {
 }
 
 SqliteDb::~SqliteDb() {
+  checkpointer_.reset();
   // A session that has written nothing but its registration and closes
   // last has nothing to end: the close throws its log away.
   const bool lastLock = db_ && endAtClose_ && LastAndUnwritten();
@@ -493,9 +498,31 @@ void SqliteDb::SetBulk(bool on) {
   // rows' limit, HeldBytesLimit). A load of catalogue-shaped records with
   // 32 MB and 16 MB of held text held 54 MB at 10,000 records and 78 MB at
   // 100,000; with 16 MB and 4 MB, 38 and 37 MB, at the same speed.
-  sqlite3_exec(db_, on ? "PRAGMA cache_size = -16384; PRAGMA wal_autocheckpoint = 16384;"
-                       : "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;",
+  sqlite3_exec(db_, on ? "PRAGMA cache_size = -16384;" : "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;",
                nullptr, nullptr, nullptr);
+  // Bulk work's log is copied into the file after its commits
+  // (LogCommitted); SQLite's own checkpoints are back (the pragma above)
+  // once it ends.
+  if (on && !readOnly_) sqlite3_wal_hook(db_, LogCommitted, this);
+  if (!on) checkpointer_.reset();
+}
+
+// After each commit of bulk work: from half the bulk length on, the log is
+// copied on a thread of its own (log_checkpointer.h) while the writer goes
+// on; at the bulk length the writer copies the rest itself, as SQLite's own
+// checkpoint would, so that the next write starts the log again from its
+// beginning.
+int SqliteDb::LogCommitted(void* self, sqlite3* connection, const char* schema, int pages) {
+  auto* db = static_cast<SqliteDb*>(self);
+  if (pages < kBulkLogPages / 2) return SQLITE_OK;
+  if (!db->checkpointer_) db->checkpointer_ = std::make_unique<LogCheckpointer>(db->path_, sqliteFilesName());
+  if (pages < kBulkLogPages) {
+    db->checkpointer_->Request();
+    return SQLITE_OK;
+  }
+  db->checkpointer_->Wait();
+  sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
 void SqliteDb::RollbackGroup() {

@@ -23,6 +23,7 @@
 
 #include "engine/errors.h"
 #include "engine/src/store/db.h"
+#include "engine/src/store/log_checkpointer.h"
 
 namespace engine::store {
 
@@ -276,6 +277,10 @@ class SqliteDb final : public Db {
   bool hasInfoRows_ = false;
   bool holdIndexRows_ = false;
   int bulk_ = 0;  // bulk work running (SetBulk)
+  // The thread that copies bulk work's log into the file while the writer
+  // goes on (made once the log is long enough to ask it of).
+  std::unique_ptr<LogCheckpointer> checkpointer_;
+  static int LogCommitted(void* self, sqlite3* db, const char* schema, int pages);
   uint64_t undone_ = 0;  // transactions and savepoints rolled back (Changes)
   int64_t stampNs_ = 0;                         // the file's time once closed (clean_close.h); 0 none
   std::unique_ptr<WholeFileCheck> wholeCheck_;  // SetWholeCheck; gone once passed
