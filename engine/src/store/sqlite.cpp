@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "engine/src/raise.h"
 #include "engine/src/store/file_check.h"
@@ -515,12 +516,18 @@ void SqliteDb::SetBulk(bool on) {
 int SqliteDb::LogCommitted(void* self, sqlite3* connection, const char* schema, int pages) {
   auto* db = static_cast<SqliteDb*>(self);
   if (pages < kBulkLogPages / 2) return SQLITE_OK;
-  if (!db->checkpointer_) db->checkpointer_ = std::make_unique<LogCheckpointer>(db->path_, sqliteFilesName());
+  // Without a thread to be had the writer copies it all, at the bulk length.
+  if (!db->checkpointer_) {
+    try {
+      db->checkpointer_ = std::make_unique<LogCheckpointer>(db->path_, sqliteFilesName());
+    } catch (const std::system_error&) {
+    }
+  }
   if (pages < kBulkLogPages) {
-    db->checkpointer_->Request();
+    if (db->checkpointer_) db->checkpointer_->Request();
     return SQLITE_OK;
   }
-  db->checkpointer_->Wait();
+  if (db->checkpointer_) db->checkpointer_->Wait();
   sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return SQLITE_OK;
 }
