@@ -108,8 +108,12 @@ void docRunWorker(CDBCtx& dbctx, WORKSTATUS& status, unsigned flags, const std::
     status.Finish();
     finished.set_value();
   });
-  if (flags & WORKER_DELAYED_DIALOG) ended.wait_for(kQuietWait);
-  if (!status.Done()) {
+  // Only a delayed run passes its dialog over for work done quickly; any
+  // other shows it however soon the work ends (it ends at its first look),
+  // so that whether it comes up does not hang on which thread ran first.
+  const bool delayed = flags & WORKER_DELAYED_DIALOG;
+  if (delayed) ended.wait_for(kQuietWait);
+  if (!delayed || !status.Done()) {
     try {
       runDialog();
     } catch (...) {
@@ -144,7 +148,9 @@ UINT CWorkStatusDlg::Interval() const { return m_interval ? m_interval : docStat
 
 bool CWorkStatusDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetTimer(kStatusTimer, Interval());
+  // Work already done is shown at once and the dialog ends, not an
+  // interval later.
+  SetTimer(kStatusTimer, m_status.Done() ? 0 : Interval());
   return true;
 }
 

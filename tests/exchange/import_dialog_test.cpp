@@ -48,16 +48,7 @@ bool PumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// The status dialog of a short import: a worker done before the dialog
-// would come up never shows it, so the answers for the boxes after the run
-// are scripted before it, and the dialog is a maybe.
 void WaitForStatus(CImportStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); }
-// Every scripted dialog came up, but for the status dialog, which may not
-// have; its step, if left, is dropped.
-void StatusMayNotHaveShown(platform::DialogResponder& dialogs) {
-  EXPECT_LE(dialogs.pending(), 1u);
-  dialogs.clear();
-}
 
 bool Enabled(CWnd& page, int id) { return page.GetDlgItem(id) && page.GetDlgItem(id)->IsWindowEnabled(); }
 
@@ -476,14 +467,17 @@ TEST_F(ImportCommand, FileImportFromTheMenuImportsAndOpensTheExceptionFile) {
     dlg.Sheet().SetActivePage(dlg.Sheet().exceptions.get());
     platform::Press(*dlg.Sheet().exceptions, 3095);
     EXPECT_EQ(dlg.Sheet().exceptions->GetDlgItemText(3097).toStdString().find("in.x00") != std::string::npos, true);
-    boxes.answer(IDYES).answer(IDYES);  // the second: the exception file opened
+    boxes.answer(IDYES);
     platform::Press(dlg, IDOK);
   });
-  dialogs.maybe<CImportStatus>(WaitForStatus);
+  dialogs.then<CImportStatus>([&](CImportStatus& status) {
+    boxes.answer(IDYES);  // the exception file opened
+    WaitForStatus(status);
+  });
   EXPECT_TRUE(EnabledByOwnRule(doc, ID_TOOL_IMPORT));
   const int32_t before = RecordCount(doc);
   Main()->SendMessage(WM_COMMAND, ID_TOOL_IMPORT);
-  StatusMayNotHaveShown(dialogs);
+  EXPECT_EQ(dialogs.pending(), 0u);
   const auto shown = Boxes();
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[shown.size() - 2],
@@ -586,13 +580,16 @@ TEST_F(ImportCommand, ThreeDocumentsNameTheirFolder) {
     CAskImportAscFreeTextPage& page = *dlg.Sheet().document;
     platform::Choose(page, 3710, page.GetDlgItemWidget<QComboBox>(3710)->findText("Notes"));
     platform::Choose(page, 3711, page.GetDlgItemWidget<QComboBox>(3711)->findText("Title"));
-    boxes.answer(IDYES).answer(IDOK);
+    boxes.answer(IDYES);
     platform::Press(dlg, IDOK);
   });
-  dialogs.maybe<CImportStatus>(WaitForStatus);
+  dialogs.then<CImportStatus>([&](CImportStatus& status) {
+    boxes.answer(IDOK);
+    WaitForStatus(status);
+  });
   const int32_t before = RecordCount(doc);
   Main()->SendMessage(WM_COMMAND, ID_TOOL_IMPORT_DOCUMENT);
-  StatusMayNotHaveShown(dialogs);
+  EXPECT_EQ(dialogs.pending(), 0u);
   const std::string done = "Import of '" + tb.folder() + "docs/...' complete.\n\n3 added, 0 rejected";
   EXPECT_EQ(Boxes().back().substr(0, done.size()), done) << Boxes().back();
   EXPECT_EQ(RecordCount(doc), before + 3);
@@ -618,8 +615,10 @@ TEST_F(ImportCommand, AMatchLockedByASecondSessionIsToldAfterTheResult) {
   d.importFile = file;
   d.match = IMPMATCH_REPLACE_FIELDS;
   d.matchFields[0] = header->FldNameToFldNo("Title");
-  boxes.answer(IDNO).answer(IDOK);  // the exception file not opened
-  dialogs.maybe<CImportStatus>(WaitForStatus);
+  dialogs.then<CImportStatus>([&](CImportStatus& status) {
+    boxes.answer(IDNO).answer(IDOK);  // the exception file not opened
+    WaitForStatus(status);
+  });
   ASSERT_EQ(imxImportWithStatus(doc, *doc->GetDBCtx(), d), 1);
   const auto shown = Boxes();
   ASSERT_GE(shown.size(), 2u);
@@ -768,12 +767,15 @@ TEST_F(NewUserWalk4, AnImportSaysWhyItRejectedAndWritesTheExceptionFileBesideThe
       sheet.SetActivePage(sheet.exceptions.get());
       EXPECT_TRUE(sheet.exceptions->IsDlgButtonChecked(3095));
       EXPECT_FALSE(Enabled(*sheet.exceptions, 3095));
-      boxes.answer(IDYES).answer(IDYES);  // the second: open the exception file
+      boxes.answer(IDYES);
       platform::Press(dlg, IDOK);
     });
-    dialogs.maybe<CImportStatus>(WaitForStatus);
+    dialogs.then<CImportStatus>([&](CImportStatus& status) {
+      boxes.answer(IDYES);  // open the exception file
+      WaitForStatus(status);
+    });
     Main()->SendMessage(WM_COMMAND, ID_TOOL_IMPORT);
-    StatusMayNotHaveShown(dialogs);
+    EXPECT_EQ(dialogs.pending(), 0u);
     // Every format's files are offered, the first filter shows them all.
     ASSERT_FALSE(filters.empty());
     for (const char* pattern : {"*.dmp", "*.tag", "*.csv", "*.txt", "*.xml"})

@@ -203,6 +203,28 @@ TEST_F(WorkerRunner, DialogOnlyAfterHalfASecondWhenDelayed) {
   ExpectCleared();
 }
 
+// A run without the delay shows its dialog even for work done before the
+// dialog would come up (here its record is done already, as a quick
+// worker's is when its thread runs first), and the dialog ends at once
+// rather than after its check interval (1 s by default).
+TEST_F(WorkerRunner, WithoutTheDelayTheDialogComesUpForWorkAlreadyDone) {
+  platform::DialogResponder dialogs;
+  WORKSTATUS status;
+  status.Finish();
+  QElapsedTimer clock;
+  qint64 endedAt = -1;
+  dialogs.then<CTestStatus>([&](CTestStatus& dlg) {
+    EXPECT_TRUE(PumpStatusUntil([&] { return !dlg.GetWidget()->isVisible(); }));
+    endedAt = clock.elapsed();
+  });
+  clock.start();
+  docRunWorker(*db, status, WORKER_BUSY, [] {}, [&] { CTestStatus(status, app.Context(), 0).DoModal(); });
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_GE(endedAt, 0);
+  EXPECT_LT(endedAt, 900);
+  ExpectCleared();
+}
+
 TEST_F(WorkerRunner, OffTheUserInterfaceThreadTheWorkRunsInlineWithoutADialog) {
   platform::DialogResponder dialogs;
   WORKSTATUS status;
