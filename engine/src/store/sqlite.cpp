@@ -449,11 +449,7 @@ bool SqliteDb::CommitGroup() {
   // The word rows are let go of once written: the term rows' writing that
   // follows, with both of their orders made, holds the most memory.
   const bool wordsIn = wordWriteHeld(*this);
-  if (wordsIn) {
-    heldWords_.rows.clear();
-    heldWords_.written = 0;
-    heldWordBytes_ = 0;
-  }
+  if (wordsIn) ForgetHeldWords();
   if (wordsIn && termWriteHeld(*this) && Exec("COMMIT")) {
     holdIndexRows_ = false;
     ForgetHeld(bulk_ > 0);
@@ -469,15 +465,20 @@ bool SqliteDb::WriteHeldRows() {
   return true;
 }
 
-void SqliteDb::ForgetHeld(bool keepRoom) {
+void SqliteDb::ForgetHeldWords() {
+  heldWords_.rows.clear();
+  heldWords_.written = 0;
   heldWordBytes_ = 0;
+}
+
+void SqliteDb::ForgetHeld(bool keepRoom) {
   if (!keepRoom) {
     heldWords_ = {};
+    heldWordBytes_ = 0;
     heldTerms_ = {};
     return;
   }
-  heldWords_.rows.clear();
-  heldWords_.written = 0;
+  ForgetHeldWords();
   heldTerms_.rows.clear();
   heldTerms_.written = 0;
   heldTerms_.texts.clear();

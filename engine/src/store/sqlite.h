@@ -264,6 +264,8 @@ class SqliteDb final : public Db {
   // load's groups are alike, and growing the room again for each group
   // copied its rows over and over.
   void ForgetHeld(bool keepRoom);
+  // Lets go of the held word rows alone, keeping their room.
+  void ForgetHeldWords();
   sqlite3* db_ = nullptr;
   // The tokenizer's maker, kept until needed (UseWordCutter).
   WordCutterMaker wordCutter_;
