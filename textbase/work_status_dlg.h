@@ -58,6 +58,8 @@ class CWorkStatusDlg : public CDialog {
   CWorkStatusDlg(UINT templateId, WORKSTATUS& status, CTX& ctx, CWnd* parent = nullptr);
   // The run's shared record, which the dialog polls.
   WORKSTATUS& Status() const { return m_status; }
+  // It ends when the worker is done.
+  bool EndsByItself() const override { return true; }
 
  protected:
   bool OnInitDialog() override;

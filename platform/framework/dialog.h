@@ -71,6 +71,12 @@ class CDialog : public CWnd {
 
   UINT m_nIDHelp = 0;  // help topic of the Help button; the template id by default
 
+  // A dialog that ends by itself once the work it shows is done and asks
+  // nothing of the user (a status dialog). A scripted user with no step
+  // meant for it leaves it to run, since whether it comes up at all hangs
+  // on how long the work takes.
+  virtual bool EndsByItself() const { return false; }
+
   // F1 inside the dialog asks for its help as its Help button does; it goes
   // no further (the main window's F1 is the help contents).
   bool PreTranslateMessage(MSG* msg) override;

@@ -1,6 +1,7 @@
 // The scripted stand-in for the user of modal dialogs.
 #include "platform/framework/dialog_responder.h"
 
+#include "platform/framework/dialog.h"
 #include "platform/framework/dlg_items.h"
 
 namespace platform {
@@ -26,14 +27,28 @@ DialogResponder::~DialogResponder() { installed = nullptr; }
 
 DialogResponder* DialogResponder::current() { return installed; }
 
-void DialogResponder::respond(CWnd& dialog) {
+bool DialogResponder::respond(CWnd& dialog) {
   const QString caption = dialog.GetWindowText();
-  shown_.push_back(caption);
+  const auto* asDialog = dynamic_cast<const CDialog*>(&dialog);
+  const bool endsByItself = asDialog && asDialog->EndsByItself();
   while (!steps_.empty()) {
+    if (!steps_.front().fits(dialog)) {
+      if (endsByItself) return false;
+      if (steps_.front().maybe) {
+        steps_.pop_front();
+        continue;
+      }
+      qFatal("Scripted step expects a %s; the dialog \"%s\" is a %s", steps_.front().kind, qUtf8Printable(caption),
+             typeid(dialog).name());
+    }
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    if (step(dialog)) return;
+    shown_.push_back(caption);
+    step.act(dialog);
+    return true;
   }
+  if (endsByItself) return false;
+  shown_.push_back(caption);
   qFatal("Modal dialog \"%s\" came up with no scripted step", qUtf8Printable(caption));
 }
 

@@ -19,6 +19,7 @@
 
 #include <deque>
 #include <functional>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -28,25 +29,17 @@ namespace platform {
 
 class DialogResponder {
  public:
-  // Answers false when it gives way to the next step (maybe).
-  using Step = std::function<bool(CWnd& dialog)>;
-
   DialogResponder();   // installs itself; one at a time
   ~DialogResponder();  // uninstalls; dialogs wait for the user again
   DialogResponder(const DialogResponder&) = delete;
   DialogResponder& operator=(const DialogResponder&) = delete;
 
-  // Queues the step for the next modal dialog, which must be a D.
+  // Queues the step for the next modal dialog, which must be a D. A dialog
+  // that ends by itself (CDialog::EndsByItself) and is not a D is left to
+  // run, and the step waits for the dialog after it.
   template <class D = CWnd, class F>
   DialogResponder& then(F step) {
-    steps_.push_back([step](CWnd& dialog) {
-      auto* typed = dynamic_cast<D*>(&dialog);
-      if (!typed)
-        qFatal("Scripted step expects a %s; the dialog \"%s\" is a %s", typeid(D).name(),
-               qUtf8Printable(dialog.GetWindowText()), typeid(dialog).name());
-      step(*typed);
-      return true;
-    });
+    steps_.push_back(Typed<D>(std::move(step), false));
     return *this;
   }
   // Queues a step for a dialog that may not come up at all (a status
@@ -54,12 +47,7 @@ class DialogResponder {
   // that is not a D passes it over and meets the step after it.
   template <class D, class F>
   DialogResponder& maybe(F step) {
-    steps_.push_back([step](CWnd& dialog) {
-      auto* typed = dynamic_cast<D*>(&dialog);
-      if (!typed) return false;
-      step(*typed);
-      return true;
-    });
+    steps_.push_back(Typed<D>(std::move(step), true));
     return *this;
   }
 
@@ -68,14 +56,32 @@ class DialogResponder {
   // Drops the steps not taken (a status dialog that a quick worker never
   // needed to show).
   void clear() { steps_.clear(); }
-  // The captions of the dialogs that came up, in order.
+  // The captions of the dialogs that came up and met a step, in order (a
+  // dialog left to run by itself is not among them).
   const std::vector<QString>& shown() const { return shown_; }
 
   // The installed responder, or null. Used by the modal loop.
   static DialogResponder* current();
-  void respond(CWnd& dialog);
+  // Runs the step meant for the dialog; false when there is none and the
+  // dialog ends by itself, which is then left to run.
+  bool respond(CWnd& dialog);
 
  private:
+  struct Step {
+    const char* kind;                  // the type the step is for
+    std::function<bool(CWnd&)> fits;   // the dialog is of that type
+    std::function<void(CWnd&)> act;
+    bool maybe;                        // gives way to a dialog of another type
+  };
+  template <class D, class F>
+  static Step Typed(F step, bool maybe) {
+    return {typeid(D).name(), [](CWnd& dialog) {
+              if constexpr (std::is_same_v<D, CWnd>) return true;
+              else return dynamic_cast<D*>(&dialog) != nullptr;
+            },
+            [step = std::move(step)](CWnd& dialog) { step(dynamic_cast<D&>(dialog)); }, maybe};
+  }
+
   std::deque<Step> steps_;
   std::vector<QString> shown_;
 };

@@ -16,8 +16,7 @@ int ModalRun::Run(CWnd& wnd) {
     if (platform::DialogResponder* responder = platform::DialogResponder::current()) {
       QTimer::singleShot(0, widget, [responder, &wnd, ended] {
         const QString caption = wnd.GetWindowText();
-        responder->respond(wnd);
-        if (!ended()) qFatal("Modal dialog \"%s\" is still open after its scripted step", qUtf8Printable(caption));
+        if (responder->respond(wnd) && !ended()) qFatal("Modal dialog \"%s\" is still open after its scripted step", qUtf8Printable(caption));
       });
     }
     widget->exec();

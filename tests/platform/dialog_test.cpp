@@ -464,6 +464,51 @@ TEST(DialogResponderDeathTest, ADialogLeftOpenOrUnscriptedStopsTheTest) {
       "\"Round Trip\" is still open after its scripted step");
 }
 
+// A status dialog: it ends by itself a moment after it comes up.
+class SelfEndingDlg : public CDialog {
+ public:
+  SelfEndingDlg() : CDialog(9002) {}
+  bool EndsByItself() const override { return true; }
+
+ protected:
+  bool OnInitDialog() override {
+    SetTimer(1, 50);
+    return CDialog::OnInitDialog();
+  }
+  void OnTimer(UINT_PTR) { EndDialog(IDOK); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SelfEndingDlg, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Whether a status dialog comes up hangs on how long its work takes: with
+// no step meant for it, it is left to end by itself, and a step queued for
+// another dialog waits for that one.
+TEST_F(DialogTest, ADialogThatEndsByItselfNeedsNoStep) {
+  DialogResponder dialogs;
+  SelfEndingDlg alone;
+  EXPECT_EQ(alone.DoModal(), IDOK);
+  dialogs.then<RoundTripDlg>([](RoundTripDlg& d) { Press(d, IDCANCEL); });
+  SelfEndingDlg before;
+  EXPECT_EQ(before.DoModal(), IDOK);
+  EXPECT_EQ(dialogs.pending(), 1u);
+  RoundTripDlg next;
+  EXPECT_EQ(next.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialogs.shown(), std::vector<QString>{"Round Trip"});
+
+  // A step meant for it is still its own.
+  bool met = false;
+  dialogs.then<SelfEndingDlg>([&](SelfEndingDlg& d) {
+    met = true;
+    Press(d, IDCANCEL);
+  });
+  SelfEndingDlg scripted;
+  EXPECT_EQ(scripted.DoModal(), IDCANCEL);
+  EXPECT_TRUE(met);
+}
+
 TEST_F(DialogTest, HelpButtonAsksTheApplicationForTheDialogsTopic) {
   DialogResponder dialogs;
   dialogs.then([](CWnd& d) {

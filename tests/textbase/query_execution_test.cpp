@@ -294,6 +294,11 @@ TEST_F(QueryExecutionTest, ASlowRunShowsTheStatusDialogAndStopKeepsThePreviousSe
   });
   EXPECT_EQ(Run("find (Title CT dogs)"), 0);
   EXPECT_EQ(doc.Records(), Recnos({3}));
+  // So it does with no step scripted for it: any search can be slow on a
+  // busy machine.
+  ASSERT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(Run("find (Title CT cats)"), 0);
+  EXPECT_EQ(doc.Records(), Recnos({1, 2}));
 }
 
 TEST_F(QueryExecutionTest, AWorkerThreadRunsItsQueryWithoutADialog) {

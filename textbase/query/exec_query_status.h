@@ -13,6 +13,7 @@ class CExecQueryStatus : public CDialog {
  public:
   // `interval`: milliseconds between polls (the option StatusCheckInterval).
   CExecQueryStatus(CQEvalCtx* ctx, UINT interval, CWnd* parent = nullptr);
+  bool EndsByItself() const override { return true; }
 
  protected:
   bool OnInitDialog() override;
