@@ -76,7 +76,19 @@ PRINTDEVICE DeviceOf(QPrinter& printer) {
 
 CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>(KIND_PRINTING)) {}
 
-CPrintingView::~CPrintingView() {
+CPrintingView::~CPrintingView() { EndJob(); }
+
+void CPrintingView::PostNcDestroy() {
+  // The view itself is deleted later, when the program is idle; by then
+  // closing the textbase may have deleted the document and the set the
+  // job borrowed. The job gives them back now, while they are there.
+  EndJob();
+  CView::PostNcDestroy();
+}
+
+void CPrintingView::EndJob() {
+  if (m_ended) return;
+  m_ended = true;
   if (m_preview) m_preview->disconnect();
   m_helper->EndOutput();
   m_helper->SetOutputDC(nullptr);

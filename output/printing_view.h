@@ -84,8 +84,12 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  // Ends the job as the window goes.
+  void PostNcDestroy() override;
 
  private:
+  // The set's own order back and the source window's form as it was; once.
+  void EndJob();
   // The form of the job (the print-using choice): false when cancelled.
   bool ResolveForm(uint32_t sourceKind, const QString& sourceTitle);
   // Loads the form and prepares the printer: false when refused.
@@ -114,6 +118,7 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   bool m_direct = false;
   bool m_formLoaded = false;   // the first preparation has run
   bool m_started = false;      // the form started on the printer
+  bool m_ended = false;        // EndJob has run
   int m_previewPages = 0;
   UINT m_nSubId = 0;
 };

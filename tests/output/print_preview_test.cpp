@@ -113,4 +113,33 @@ TEST_F(PrintPreviewWindow, ClosingBringsTheSourceWindowBack) {
   EXPECT_EQ(CFvarTNGDoc::WindowKindOf(doc->GetActiveView()), KIND_DISPLAY);
 }
 
+// The preview orders the set for its pages with an order of its own, and
+// gives the set's order back as its window goes. The view is deleted only
+// later, when the program is idle: closing the textbase deletes the
+// document and its set before that, so the order must not wait for it.
+TEST_F(PrintPreviewWindow, ItsWindowGoingGivesTheSetsOrderBackAtOnce) {
+  CFvarTNGDoc* doc = OpenWithPageForm();
+  ASSERT_NE(doc, nullptr);
+  CTBRSet* set = doc->GetCurrentSet();
+  ASSERT_NE(set, nullptr);
+  const CRecSet* own = set->getSortSet();
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
+  Pump();
+  CPrintingView* preview = Preview(*doc);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_NE(set->getSortSet(), own) << "the preview orders the set with an order of its own";
+  ASSERT_TRUE(preview->GetParentFrame()->DestroyWindow());
+  EXPECT_EQ(set->getSortSet(), own);
+  Pump();
+  EXPECT_EQ(set->getSortSet(), own);
+
+  // Closing the textbase with a preview up.
+  ASSERT_EQ(outputdoc::PrintPreview(*doc, 0), 0);
+  Pump();
+  ASSERT_NE(Preview(*doc), nullptr);
+  doc->OnFileClose();
+  Pump();
+  EXPECT_EQ(Current(), nullptr);
+}
+
 }  // namespace
