@@ -96,8 +96,9 @@ enum : unsigned {
   WORKER_BATCH = 0x2,           // run mode RUNMODE_BATCH
   WORKER_ABORT = 0x4,           // the abort flag
   WORKER_LONG_RUN = 0x8,        // the long-run byte (analyze, dump, load, upgrade, export)
-  WORKER_DELAYED_DIALOG = 0x10, // the dialog only once the work has gone on half a second
-};                              // (without it the dialog always comes up)
+  WORKER_DELAYED_DIALOG = 0x10, // the dialog only once the work has gone on half a second;
+                                // without it the dialog always comes up
+};
 
 // Runs `work` on a worker thread while `runDialog` (which builds the status
 // dialog and runs it modally) shows its progress on this thread; `status`

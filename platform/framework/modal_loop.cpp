@@ -16,7 +16,9 @@ int ModalRun::Run(CWnd& wnd) {
     if (platform::DialogResponder* responder = platform::DialogResponder::current()) {
       QTimer::singleShot(0, widget, [responder, &wnd, ended] {
         const QString caption = wnd.GetWindowText();
-        if (responder->respond(wnd) && !ended()) qFatal("Modal dialog \"%s\" is still open after its scripted step", qUtf8Printable(caption));
+        // A dialog left to end by itself (false) is not waited for here.
+        if (responder->respond(wnd) && !ended())
+          qFatal("Modal dialog \"%s\" is still open after its scripted step", qUtf8Printable(caption));
       });
     }
     widget->exec();
