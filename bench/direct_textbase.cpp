@@ -1,13 +1,13 @@
-// Benchmarks: the direct design's database made and loaded (see
+// Benchmarks: the plain program's database made and loaded (see
 // direct_textbase.h).
 #include "bench/direct_textbase.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -24,23 +24,24 @@ int64_t dayOf(const std::string& text) {
   return std::sscanf(text.c_str(), "%d/%d/%d", &d, &m, &y) == 3 ? y * 10000 + m * 100 + d : 0;
 }
 
-// One prepared statement, run with its numbers and text bound in order.
+// One prepared statement; every step is checked.
 class Statement {
  public:
-  Statement(const std::string& sql, sqlite3* db) { sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr); }
+  Statement(const std::string& sql, sqlite3* db) { ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &s_, nullptr) == SQLITE_OK; }
   ~Statement() { sqlite3_finalize(s_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  void Run(std::initializer_list<int64_t> numbers, std::string_view text = {}) {
-    int i = 0;
-    for (int64_t n : numbers) sqlite3_bind_int64(s_, ++i, n);
-    if (!text.empty()) sqlite3_bind_text(s_, ++i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    sqlite3_step(s_);
+  sqlite3_stmt* operator*() const { return s_; }
+  bool Step() {
+    ok_ = ok_ && sqlite3_step(s_) == SQLITE_DONE;
     sqlite3_reset(s_);
+    return ok_;
   }
+  bool ok() const { return ok_; }
 
  private:
   sqlite3_stmt* s_ = nullptr;
+  bool ok_ = false;
 };
 
 }  // namespace
@@ -48,53 +49,71 @@ class Statement {
 bool loadDirect(sqlite3* db, size_t count, Shape shape) {
   std::string schema =
       "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;"
-      "PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 16384;"
-      "CREATE TABLE records (recno INTEGER PRIMARY KEY, status INTEGER NOT NULL);"
-      "CREATE TABLE vals (recno INTEGER NOT NULL, fno INTEGER NOT NULL, data TEXT NOT NULL,"
-      " PRIMARY KEY (recno, fno)) WITHOUT ROWID;"
-      "CREATE TABLE terms (fno INTEGER, recno INTEGER, entry INTEGER, term TEXT,"
-      " PRIMARY KEY (fno, recno, entry)) WITHOUT ROWID;"
-      "CREATE INDEX terms_term ON terms (fno, term);"
-      "CREATE TABLE numbers (fno INTEGER, recno INTEGER, value REAL, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-      "CREATE INDEX numbers_value ON numbers (fno, value);"
-      "CREATE TABLE days (fno INTEGER, recno INTEGER, day INTEGER, PRIMARY KEY (fno, recno)) WITHOUT ROWID;"
-      "CREATE INDEX days_day ON days (fno, day);";
+      "PRAGMA cache_size = -32768;"
+      "CREATE TABLE records (recno INTEGER PRIMARY KEY";
+  for (uint16_t f = 1; f <= kLastField; ++f) schema += ", f" + std::to_string(f);
+  schema +=
+      ");"
+      "CREATE TABLE terms (fno INTEGER, term TEXT, recno INTEGER, PRIMARY KEY (fno, term, recno)) WITHOUT ROWID;";
   for (const char* table : kDirectWordTables)
     schema += "CREATE VIRTUAL TABLE w_" + std::string(table) +
               " USING fts5 (text, content = '', tokenize = 'unicode61 remove_diacritics 2');";
   if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  Statement record("INSERT INTO records (recno, status) VALUES (?, 1)", db);
-  Statement value("INSERT INTO vals (recno, fno, data) VALUES (?, ?, ?)", db);
-  Statement term("INSERT INTO terms (fno, recno, entry, term) VALUES (?, ?, ?, ?)", db);
-  Statement number("INSERT INTO numbers (fno, recno, value) VALUES (?, ?, ?)", db);
-  Statement day("INSERT INTO days (fno, recno, day) VALUES (?, ?, ?)", db);
+  std::string insert = "INSERT INTO records VALUES (?";
+  for (uint16_t f = 1; f <= kLastField; ++f) insert += ", ?";
+  Statement record(insert + ")", db);
+  Statement term("INSERT OR IGNORE INTO terms (fno, term, recno) VALUES (?, ?, ?)", db);
   std::vector<std::unique_ptr<Statement>> words;
   for (const char* table : kDirectWordTables)
     words.push_back(
         std::make_unique<Statement>("INSERT INTO w_" + std::string(table) + " (rowid, text) VALUES (?, ?)", db));
-  std::string text;
+  std::string lowered, text;
   const std::vector<Record>& all = records(count, shape);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (size_t i = 0; i < count; ++i) {
     const int64_t recno = static_cast<int64_t>(i) + 1;
-    record.Run({recno});
+    sqlite3_clear_bindings(*record);
+    sqlite3_bind_int64(*record, 1, recno);
     for (const auto& [fno, data] : all[i]) {
-      value.Run({recno, fno}, data);
-      const std::vector<std::string_view> entries = entriesOf(data);
-      for (size_t e = 0; e < entries.size(); ++e)
-        if (termText(fno)) term.Run({fno, recno, static_cast<int64_t>(e)}, entries[e]);
+      if (fno < 1 || fno > kLastField) continue;
+      const int column = fno + 1;
+      if (fno == kYearField)
+        sqlite3_bind_int64(*record, column, std::atoll(data.c_str()));
+      else if (fno == kAcquiredField)
+        sqlite3_bind_int64(*record, column, dayOf(data));
+      else
+        sqlite3_bind_text(*record, column, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+      if (termText(fno))
+        for (std::string_view entry : entriesOf(data)) {
+          lowered.assign(entry);
+          for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          sqlite3_bind_int(*term, 1, fno);
+          sqlite3_bind_text(*term, 2, lowered.data(), static_cast<int>(lowered.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(*term, 3, recno);
+          term.Step();
+        }
       for (size_t c = 0; c < std::size(kDirectWordFields); ++c)
         if (kDirectWordFields[c] == fno) {
           text = data;
           std::replace(text.begin(), text.end(), '\x1F', '\n');
-          words[c]->Run({recno}, text);
+          sqlite3_bind_int64(**words[c], 1, recno);
+          sqlite3_bind_text(**words[c], 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+          words[c]->Step();
         }
-      if (fno == kYearField) number.Run({fno, recno, std::atoll(data.c_str())});
-      if (fno == kAcquiredField) day.Run({fno, recno, dayOf(data)});
     }
+    record.Step();
   }
-  return sqlite3_exec(db, "COMMIT; PRAGMA cache_size = -32768; PRAGMA wal_autocheckpoint = 1000;", nullptr, nullptr,
-                      nullptr) == SQLITE_OK;
+  bool ok = record.ok() && term.ok();
+  for (const auto& w : words) ok = ok && w->ok();
+  if (!ok) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  const std::string indexes = "CREATE INDEX records_title ON records (f" + std::to_string(kTitleField) +
+                              "); CREATE INDEX records_year ON records (f" + std::to_string(kYearField) +
+                              "); CREATE INDEX records_acquired ON records (f" + std::to_string(kAcquiredField) +
+                              "); COMMIT;";
+  return sqlite3_exec(db, indexes.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace bench

@@ -1,26 +1,26 @@
 // Benchmark: loading, indexing, searching and sorting generated records of
 // the sample catalogue's structure through the engine, beside the same work
-// done the best plain way directly on SQLite (bench/direct_textbase.h, whose
-// database textbase_bench opens too): one transaction and prepared
-// statements for the load; tables of values, entries (their text as the
-// key, with a B-tree index), numbers and days (indexed); one FTS5 table
-// per word-indexed field (unicode61, accents removed; a field's own table
-// keeps its postings apart from the other fields', as the engine's word
-// index does), searched with one MATCH of the same boolean expression per
-// field, a UNION ALL joining fields (the reader keeps each record once);
-// ORDER BY on the entries' index for the sort. The direct side sets the pragmas the engine sets for itself: WAL,
-// synchronous NORMAL, temp_store MEMORY, a 32 MB cache, a 16,384-page
-// log for the load (the engine's bulk settings) and the usual log size
-// for the searches. Each load reports the most memory it held over what
-// the process held when it started ("peak_over_start_MB"), and the
-// processor time of each side beside its wall clock ("cpu_ratio"): on a
-// machine shared with other work the wall clock's ratio swings with the
-// load average. The records are generated before either
-// side's timer starts. The loads take both sides turn about in rounds
-// (QUILLON_BENCH_LOAD_ROUNDS, 3 unless set), a fresh database each, and
-// the searches and the sort in one loop; each compares the medians
-// ("ratio"), the searches and the sort with what both found (the same
-// records on both sides, or no ratio).
+// done by the plain program a user would write on SQLite
+// (bench/direct_textbase.h, whose database textbase_bench opens too): one
+// table of records with a column per field, one contentless FTS5 table per
+// word-indexed field, one WITHOUT ROWID table of lower-cased exact terms,
+// indexes on the name, number and date columns made after the rows, all in
+// one transaction of prepared statements. Searches are one MATCH of the same
+// boolean expression per field, a UNION ALL joining fields (the reader keeps
+// each record once), an indexed SELECT for exact terms and ranges; the sort
+// is ORDER BY the name column on its index. Both sides find the same
+// records; the sort's orders are compared where the locale's order and
+// SQLite's byte order agree (names of lower-case letters). The
+// direct side sets the cache the engine sets for itself (32 MB, temp_store
+// MEMORY) beside WAL and synchronous NORMAL. Each load reports the most
+// memory it held over what the process held when it started
+// ("peak_over_start_MB"), and the processor time of each side beside its
+// wall clock ("cpu_ratio"): on a machine shared with other work the wall
+// clock's ratio swings with the load average. The records are generated
+// before either side's timer starts. The loads take both sides turn about
+// in rounds (QUILLON_BENCH_LOAD_ROUNDS, 3 unless set), a fresh database
+// each, and the searches and the sort in one loop; each compares the
+// medians ("ratio").
 //
 // The engine loads as tbload does: through a write batch. Loads run at
 // 10,000, 100,000 and 300,000 records (the 100,000 are then searched and
@@ -156,13 +156,27 @@ class DirectSide {
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   }
-  // Records in the order of a field's first entries (the entries' index).
-  Recnos OrderBy(uint16_t fno) {
+  // Records in the order of the name column, by its index: the plain way
+  // a SQLite program sorts (SQLite's own byte order, not the locale's).
+  Recnos OrderByTitle() {
     Recnos out;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT recno FROM terms WHERE fno = ? AND entry = 0 ORDER BY term", -1, &s, nullptr);
-    sqlite3_bind_int(s, 1, fno);
+    sqlite3_prepare_v2(db_, "SELECT recno FROM records ORDER BY f2", -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int(s, 0));
+    sqlite3_finalize(s);
+    return out;
+  }
+  // Each record's name (its first Title entry), by record number.
+  std::vector<std::string> Titles() {
+    std::vector<std::string> out;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT recno, f2 FROM records", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const auto recno = static_cast<size_t>(sqlite3_column_int(s, 0));
+      if (out.size() <= recno) out.resize(recno + 1);
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      out[recno] = text ? text : "";
+    }
     sqlite3_finalize(s);
     return out;
   }
@@ -225,10 +239,10 @@ const Work kWork[] = {
     {"word", "find (Title CT river)", matching("title", "river")},
     {"truncated word", "find (Title CT riv*)", matching("title", "riv*")},
     {"phrase", "find (Title CT \"winter garden\")", matching("title", "\"winter garden\"")},
-    {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM terms WHERE fno = 4 AND term = 'Austen, Jane'"},
-    {"number range", "find (Year CT 1700 : 1750)", "SELECT recno FROM numbers WHERE fno = 10 AND value BETWEEN 1700 AND 1750"},
+    {"exact term", "find (Author =Austen, Jane)", "SELECT recno FROM terms WHERE fno = 4 AND term = 'austen, jane'"},
+    {"number range", "find (Year CT 1700 : 1750)", "SELECT recno FROM records WHERE f10 BETWEEN 1700 AND 1750"},
     {"date range", "find (Acquired CT 1/1/1960 : 31/12/1969)",
-     "SELECT recno FROM days WHERE fno = 20 AND day BETWEEN 19600101 AND 19691231"},
+     "SELECT recno FROM records WHERE f20 BETWEEN 19600101 AND 19691231"},
     {"three-term boolean", "find (Title CT river & (garden / winter) ! house)",
      matching("title", "river AND (garden OR winter) NOT house")},
     {"two clauses", "find (Title CT river & winter) or (Subject CT garden)",
@@ -398,16 +412,51 @@ void BM_Query(benchmark::State& state, const Work& work) {
       [&] { return engineSide.Query(work.query).size(); });
 }
 
+// The records of an order whose names are lower-case letters alone: there
+// the locale's order (the engine's, which also orders digits by their
+// number) and SQLite's byte order (the plain program's) agree, so both
+// sides must list them alike.
+Recnos plainNamed(const Recnos& order, const std::vector<std::string>& titles) {
+  Recnos out;
+  for (int32_t recno : order) {
+    const std::string& name = titles[static_cast<size_t>(recno)];
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+          return c >= 'a' && c <= 'z';
+        }))
+      out.push_back(recno);
+  }
+  return out;
+}
+
 void BM_Sort(benchmark::State& state, bench::Shape shape) {
   DirectSide& directSide = direct(shape);
   EngineSide& engineSide = engine(shape);
-  size_t directSorted = 0, engineSorted = 0;
+  Recnos directOrder, engineOrder;
   turnAbout(
-      state, 41, [&] { return directSorted = directSide.OrderBy(kTitle).size(); },
-      [&] { return engineSorted = engineSide.SortAllBy(kTitle).size(); });
+      state, 41, [&] { return (directOrder = directSide.OrderByTitle()).size(); },
+      [&] { return (engineOrder = engineSide.SortAllBy(kTitle)).size(); });
   // Every record has a Title: a sort that left one out did less work.
-  if (directSorted != recordCount(shape) || engineSorted != recordCount(shape))
-    state.SkipWithError("a side did not sort every record");
+  Recnos directSet = directOrder, engineSet = engineOrder;
+  std::sort(directSet.begin(), directSet.end());
+  std::sort(engineSet.begin(), engineSet.end());
+  if (directOrder.size() != recordCount(shape) || directSet != engineSet) {
+    state.SkipWithError("the sides did not sort the same records, every one");
+    return;
+  }
+  const std::vector<std::string> titles = directSide.Titles();
+  const Recnos directPlain = plainNamed(directOrder, titles);
+  const Recnos enginePlain = plainNamed(engineOrder, titles);
+  if (directPlain != enginePlain) {
+    for (size_t i = 0; i < directPlain.size() && i < enginePlain.size(); ++i)
+      if (directPlain[i] != enginePlain[i]) {
+        std::fprintf(stderr, "at %zu: plain %s, engine %s (of %zu)\n", i, titles[directPlain[i]].c_str(),
+                     titles[enginePlain[i]].c_str(), directPlain.size());
+        break;
+      }
+    state.SkipWithError("the sides ordered names of plain letters differently");
+    return;
+  }
+  state.counters["order_compared"] = static_cast<double>(directPlain.size());
 }
 
 }  // namespace

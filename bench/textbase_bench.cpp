@@ -9,19 +9,19 @@
 //     NORMAL, temp_store MEMORY, a 32 MB cache, a 16,384-page log), then
 //     its usual log size; both read each record back by its number.
 //     The records are generated before either timer starts.
-//   open: a textbase of 3,000 and one of 300,000 records (made once, not
-//     timed), each opened in a fresh process (this program run again with
+//   open: a textbase of 3,000 and one of 300,000 records, and one of a
+//     software catalogue's 66,000 ("open catalogue") (made once, not timed), each opened in a fresh process (this program run again with
 //     --open), turn about with a fresh process opening the plain database
 //     of the same records and reading its first row with the pragmas the
 //     engine sets at open (a 32 MB cache, synchronous NORMAL, temp_store
 //     MEMORY). The plain database is index_bench's direct one
-//     (bench/direct_textbase.h): values, entries, numbers and days with
-//     their indexes and an FTS5 table per word-indexed field, a database
-//     that can answer the same searches as the textbase ("ratio",
-//     "close_ratio": the targets). Until December 2026 the plain side was
-//     one table of values, which could answer none of them; that database
-//     is still opened, turn about with the other two, and its ratios shown
-//     beside ("open_values_only_ratio", "close_values_only_ratio").
+//     (bench/direct_textbase.h): the plain program's table of records, its
+//     exact terms, its indexes and an FTS5 table per word-indexed field, a
+//     database that can answer the same searches as the textbase ("ratio",
+//     "close_ratio": the targets). A database of one table of values,
+//     which could answer none of them, is opened too, turn about with the
+//     other two, and its ratios shown beside ("open_values_only_ratio",
+//     "close_values_only_ratio").
 //     Opening the larger should cost about what opening the smaller does
 //     ("growth": open at 300,000 / open at 3,000). The same processes time
 //     the close that follows (the textbase's dbCloseTextbase beside
@@ -68,12 +68,12 @@ constexpr int kOpens = 21;  // fresh processes per side and size measured (the m
 // Makes the catalogue `name` in `folder` holding the first `count` records,
 // written through a write batch. False when it cannot.
 bool writeCatalogue(const std::string& folder, const std::string& name, size_t count, CTX& ctx,
-                    std::unique_ptr<CDBCtx>& db) {
+                    std::unique_ptr<CDBCtx>& db, bench::Shape shape = bench::Shape::Sample) {
   if (!bench::createCatalogue(ctx, folder, name)) return false;
   db = std::make_unique<CDBCtx>();
   db->Init(ctx);
   if (dbOpenTextbase(*db, folder, name, OPENF_EXCLUSIVE, 0, 4, {}, {}, 0) != ST_OK) return false;
-  return bench::writeRecords(*db, count);
+  return bench::writeRecords(*db, count, shape);
 }
 
 std::map<std::string, double>& plainTimes() {
@@ -188,7 +188,7 @@ struct Opened {
 };
 
 // The values alone, one table keyed by record and field.
-void writeValuesOnly(const std::string& path, size_t count) {
+void writeValuesOnly(const std::string& path, size_t count, bench::Shape shape) {
   sqlite3* plain = nullptr;
   sqlite3_open(path.c_str(), &plain);
   sqlite3_exec(plain,
@@ -197,7 +197,7 @@ void writeValuesOnly(const std::string& path, size_t count) {
                nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(plain, "INSERT INTO vals VALUES (?, ?, ?)", -1, &insert, nullptr);
-  const std::vector<Record>& records = bench::records(count);
+  const std::vector<Record>& records = bench::records(count, shape);
   for (size_t i = 0; i < count; ++i)
     for (const auto& [fno, value] : records[i]) {
       sqlite3_bind_int64(insert, 1, static_cast<int64_t>(i) + 1);
@@ -211,6 +211,20 @@ void writeValuesOnly(const std::string& path, size_t count) {
   sqlite3_close(plain);
 }
 
+// The sizes opened: the sample's shape at 3,000 and 300,000 records, and a
+// software catalogue's at its real size; each file's name ends in the tag.
+struct OpenSize {
+  size_t count;
+  bench::Shape shape;
+  std::string tag;
+};
+const std::vector<OpenSize>& openSizes() {
+  static const std::vector<OpenSize> sizes = {{3000, bench::Shape::Sample, "3000"},
+                                              {300000, bench::Shape::Sample, "300000"},
+                                              {bench::kCatalogueRecords, bench::Shape::Catalogue, "catalogue"}};
+  return sizes;
+}
+
 Opened& opened() {
   static Opened o;
   if (!o.folder.empty()) return o;
@@ -218,19 +232,20 @@ Opened& opened() {
   o.kept = keep != nullptr;
   o.folder = keep ? std::string(keep) + "/" : bench::scratchFolder("textbase-bench-open");
   std::filesystem::create_directories(o.folder + "user/");  // the opening processes' user files
-  for (size_t count : {size_t{3000}, size_t{300000}}) {
-    const std::string n = std::to_string(count);
+  for (const OpenSize& size : openSizes()) {
+    const std::string& n = size.tag;
     if (!std::filesystem::exists(o.folder + "tb" + n + ".cba")) {
       CTX ctx;
       std::unique_ptr<CDBCtx> db;
-      if (!writeCatalogue(o.folder, "tb" + n, count, ctx, db)) std::abort();
+      if (!writeCatalogue(o.folder, "tb" + n, size.count, ctx, db, size.shape)) std::abort();
       dbCloseTextbase(*db);
     }
-    if (!std::filesystem::exists(o.folder + "values" + n + ".db")) writeValuesOnly(o.folder + "values" + n + ".db", count);
+    if (!std::filesystem::exists(o.folder + "values" + n + ".db"))
+      writeValuesOnly(o.folder + "values" + n + ".db", size.count, size.shape);
     if (!std::filesystem::exists(o.folder + "direct" + n + ".db")) {
       sqlite3* direct = nullptr;
       const bool loaded = sqlite3_open((o.folder + "direct" + n + ".db").c_str(), &direct) == SQLITE_OK &&
-                          bench::loadDirect(direct, count);
+                          bench::loadDirect(direct, size.count, size.shape);
       sqlite3_close(direct);
       if (!loaded) std::abort();
     }
@@ -262,7 +277,10 @@ int openOnce(const std::string& what, const std::string& folder, const std::stri
   sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY;", nullptr,
                nullptr, nullptr);
   sqlite3_stmt* first = nullptr;
-  sqlite3_prepare_v2(db, "SELECT data FROM vals LIMIT 1", -1, &first, nullptr);
+  // The plain program's first record, or the values-only database's first value.
+  const bool valuesOnly = name.rfind("values", 0) == 0;
+  sqlite3_prepare_v2(db, valuesOnly ? "SELECT data FROM vals LIMIT 1" : "SELECT * FROM records LIMIT 1", -1, &first,
+                     nullptr);
   const bool read = sqlite3_step(first) == SQLITE_ROW;
   sqlite3_finalize(first);
   const double opening = secondsSince(start);
@@ -295,8 +313,8 @@ bool openInNewProcess(const std::string& what, const std::string& name, double& 
   return true;
 }
 
-std::map<size_t, double>& engineOpenTimes() {
-  static std::map<size_t, double> times;
+std::map<std::string, double>& engineOpenTimes() {
+  static std::map<std::string, double> times;
   return times;
 }
 
@@ -304,8 +322,8 @@ std::map<size_t, double>& engineOpenTimes() {
 // fresh process each, turn about (direct, values only, engine, direct,
 // ...), so that a change of the machine's load weighs on every side alike;
 // the medians.
-void BM_Open(benchmark::State& state, size_t count) {
-  const std::string n = std::to_string(count);
+void BM_Open(benchmark::State& state, const OpenSize& size) {
+  const std::string& n = size.tag;
   const std::string names[3] = {"direct" + n + ".db", "values" + n + ".db", "tb" + n};
   enum { kDirect, kValues, kEngine };
   opened();
@@ -327,7 +345,7 @@ void BM_Open(benchmark::State& state, size_t count) {
       close[side] = median(closes[side]);
     }
     state.SetIterationTime(open[kEngine]);
-    engineOpenTimes()[count] = open[kEngine];
+    engineOpenTimes()[n] = open[kEngine];
     state.counters["open_ms"] = open[kEngine] * 1e3;
     state.counters["plain_open_ms"] = open[kDirect] * 1e3;
     state.counters["values_only_open_ms"] = open[kValues] * 1e3;
@@ -338,8 +356,8 @@ void BM_Open(benchmark::State& state, size_t count) {
     state.counters["values_only_close_ms"] = close[kValues] * 1e3;
     if (close[kDirect] > 0) state.counters["close_ratio"] = close[kEngine] / close[kDirect];
     if (close[kValues] > 0) state.counters["close_values_only_ratio"] = close[kEngine] / close[kValues];
-    const auto small = engineOpenTimes().find(3000);
-    if (count > 3000 && small != engineOpenTimes().end()) state.counters["growth"] = open[kEngine] / small->second;
+    const auto small = engineOpenTimes().find("3000");
+    if (n == "300000" && small != engineOpenTimes().end()) state.counters["growth"] = open[kEngine] / small->second;
   }
 }
 
@@ -354,8 +372,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("write and read/engine", BM_EngineWriteAndRead)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  for (size_t count : {size_t{3000}, size_t{300000}})
-    benchmark::RegisterBenchmark(("open " + std::to_string(count)).c_str(), BM_Open, count)
+  for (const OpenSize& size : openSizes())
+    benchmark::RegisterBenchmark(("open " + size.tag).c_str(), BM_Open, size)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
