@@ -305,8 +305,71 @@ class CatalogueMaker {
 
 }  // namespace
 
+// A real package index in the catalogue's fields (QUILLON_BENCH_PACKAGES
+// names a distribution's Packages file, uncompressed): the name, its size,
+// section, version, its dependencies' names (the first of each choice,
+// without versions) and its description as the file has it. Read once; a
+// file that cannot be read gives none.
+const std::vector<Record>& packagesFromFile() {
+  static std::vector<Record> out;
+  static bool read = false;
+  if (read) return out;
+  read = true;
+  const char* path = std::getenv("QUILLON_BENCH_PACKAGES");
+  if (!path) return out;
+  std::ifstream in(path);
+  std::string line, field, description, depends;
+  Record r;
+  const auto finish = [&] {
+    if (!r.empty()) {
+      if (!depends.empty()) r.emplace_back(17, depends);
+      if (!description.empty()) r.emplace_back(21, description);
+      std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      out.push_back(std::move(r));
+    }
+    r.clear();
+    description.clear();
+    depends.clear();
+    field.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      finish();
+      continue;
+    }
+    if (line[0] == ' ') {
+      if (field == "Description") description += "\n" + line.substr(1);
+      continue;
+    }
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    field = line.substr(0, colon);
+    const std::string value = line.substr(colon + 2);
+    if (field == "Package") r.emplace_back(2, value);
+    else if (field == "Installed-Size") r.emplace_back(10, value);
+    else if (field == "Section") r.emplace_back(12, value);
+    else if (field == "Version") r.emplace_back(18, value);
+    else if (field == "Description") description = value;
+    else if (field == "Depends")
+      for (size_t at = 0; at < value.size();) {
+        size_t end = value.find(',', at);
+        if (end == std::string::npos) end = value.size();
+        const size_t start = value.find_first_not_of(' ', at);
+        const size_t stop = value.find_first_of(" (|:,", start);
+        if (start < end) {
+          if (!depends.empty()) depends += '\x1F';
+          depends += value.substr(start, std::min(stop, end) - start);
+        }
+        at = end + 1;
+      }
+  }
+  finish();
+  return out;
+}
+
 const std::vector<Record>& records(size_t count, Shape shape) {
   static std::vector<Record> sample, catalogue;
+  if (shape == Shape::Catalogue && !packagesFromFile().empty()) return packagesFromFile();
   if (shape == Shape::Catalogue) {
     static CatalogueMaker maker;
     if (catalogue.size() < count) maker.Make(catalogue, count);
@@ -335,7 +398,9 @@ std::vector<std::string_view> entriesOf(std::string_view value) {
 size_t recordCount(Shape shape) {
   const char* n = std::getenv("QUILLON_BENCH_RECORDS");
   const size_t wanted = n ? std::strtoul(n, nullptr, 10) : 0;
-  return wanted ? wanted : shape == Shape::Catalogue ? kCatalogueRecords : kRecords;
+  const size_t count = wanted ? wanted : shape == Shape::Catalogue ? kCatalogueRecords : kRecords;
+  const size_t real = shape == Shape::Catalogue ? packagesFromFile().size() : 0;
+  return real ? std::min(count, real) : count;
 }
 
 std::string scratchFolder(const std::string& what) {

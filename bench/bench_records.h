@@ -38,6 +38,10 @@ using Record = std::vector<std::pair<uint16_t, std::string>>;  // field number, 
 //                   bench/words.txt by their rank (Zipf's law)
 //   Shelf Mark (18) its version ("2:1.4.3-2+deb12u1"); Format (12) its
 //                   section, one of 30; Year (10) its size in kilobytes
+// With QUILLON_BENCH_PACKAGES naming a real package index (a distribution's
+// Packages file, uncompressed), the catalogue's records are its packages
+// in place of made ones, as many as it has at most: how a run checks that
+// the made catalogue predicts the real one.
 enum class Shape { Sample, Catalogue };
 
 // The first `count` records (kRecords unless said) of a shape, made on
@@ -53,7 +57,8 @@ bool termText(uint16_t fno);
 std::vector<std::string_view> entriesOf(std::string_view value);
 
 // The records a run takes: QUILLON_BENCH_RECORDS when set, else kRecords
-// (kCatalogueRecords for the catalogue's shape).
+// (kCatalogueRecords for the catalogue's shape; at most a real package
+// index's packages when one is named).
 size_t recordCount(Shape shape = Shape::Sample);
 
 // A new empty folder for one side's files ("<tmp>/quillon-<what>-<pid>/").

@@ -432,8 +432,10 @@ void BM_Sort(benchmark::State& state, bench::Shape shape) {
   DirectSide& directSide = direct(shape);
   EngineSide& engineSide = engine(shape);
   Recnos directOrder, engineOrder;
+  // QUILLON_BENCH_SORT_ROUNDS: more rounds, for a profile of the sorts.
+  const char* roundsSet = std::getenv("QUILLON_BENCH_SORT_ROUNDS");
   turnAbout(
-      state, 41, [&] { return (directOrder = directSide.OrderByTitle()).size(); },
+      state, roundsSet ? std::max(1, std::atoi(roundsSet)) : 41, [&] { return (directOrder = directSide.OrderByTitle()).size(); },
       [&] { return (engineOrder = engineSide.SortAllBy(kTitle)).size(); });
   // Every record has a Title: a sort that left one out did less work.
   Recnos directSet = directOrder, engineSet = engineOrder;
@@ -457,6 +459,13 @@ void BM_Sort(benchmark::State& state, bench::Shape shape) {
     return;
   }
   state.counters["order_compared"] = static_cast<double>(directPlain.size());
+  // What each side's walk reads a record: the engine's rows of Title in its
+  // term index (field, collation key, record, entry, the text shown), the
+  // plain index's (the name and the row's number).
+  state.counters["engine_row_bytes"] = static_cast<double>(bench::countIn(
+      engineSide.Path(), "SELECT CAST(avg(length(sortkey) + length(display) + 6) AS INTEGER) FROM term_keys WHERE fno = 2"));
+  state.counters["direct_row_bytes"] = static_cast<double>(
+      bench::countIn(directSide.Path(), "SELECT CAST(avg(length(f2) + 4) AS INTEGER) FROM records"));
 }
 
 }  // namespace
@@ -466,8 +475,12 @@ int main(int argc, char** argv) {
   // Loads of the sample's shape (0), then of a software catalogue's (1):
   // a catalogue's size, and 10,000 and 100,000 records, whose peak
   // memories should match.
+  // A real package index is loaded at its own size alone.
+  const bool real = std::getenv("QUILLON_BENCH_PACKAGES") != nullptr;
+  const auto catalogueSize = static_cast<int64_t>(recordCount(bench::Shape::Catalogue));
   for (const auto& [count, shape] : {std::pair<int64_t, int64_t>{10000, 0}, {100000, 0}, {300000, 0},
-                                      {10000, 1}, {static_cast<int64_t>(bench::kCatalogueRecords), 1}, {100000, 1}}) {
+                                      {10000, 1}, {catalogueSize, 1}, {100000, 1}}) {
+    if (real && shape == 1 && count != catalogueSize) continue;
     const char* kind = shape ? "load catalogue" : "load";
     benchmark::RegisterBenchmark((kind + std::string("/turn about")).c_str(), BM_Load)->Args({count, shape})->Iterations(1)->Unit(benchmark::kMillisecond);
   }

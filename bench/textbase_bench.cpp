@@ -221,7 +221,7 @@ struct OpenSize {
 const std::vector<OpenSize>& openSizes() {
   static const std::vector<OpenSize> sizes = {{3000, bench::Shape::Sample, "3000"},
                                               {300000, bench::Shape::Sample, "300000"},
-                                              {bench::kCatalogueRecords, bench::Shape::Catalogue, "catalogue"}};
+                                              {bench::recordCount(bench::Shape::Catalogue), bench::Shape::Catalogue, "catalogue"}};
   return sizes;
 }
 
