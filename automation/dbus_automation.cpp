@@ -66,8 +66,7 @@ constexpr int kLongestErrorText = 4 * kEchoedChars;
 
 void ReplyError(const QDBusMessage& message, const QDBusConnection& connection, const QString& name,
                 const QString& text) {
-  const QString said = text.size() > kLongestErrorText ? autEchoed(text.left(kLongestErrorText)) : text;
-  connection.send(message.createErrorReply(name, said));
+  connection.send(message.createErrorReply(name, autEchoed(text, kLongestErrorText)));
 }
 
 template <typename... A>

@@ -385,9 +385,9 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
 
 void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
 
-QString autEchoed(const QString& value) {
-  if (value.size() <= kEchoedChars) return value;
-  return value.left(kEchoedChars) + QStringLiteral("... (%1 characters)").arg(value.size());
+QString autEchoed(const QString& value, int most) {
+  if (value.size() <= most) return value;
+  return value.left(most) + QStringLiteral("... (%1 characters)").arg(value.size());
 }
 
 void CScriptBridge::NoteFailure(const QString& text) {

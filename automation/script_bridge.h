@@ -168,7 +168,7 @@ class CScriptBridge : public QObject {
 // kEchoedChars characters, with the length it had, so that a name of
 // megabytes does not come back whole.
 inline constexpr int kEchoedChars = 200;
-QString autEchoed(const QString& value);
+QString autEchoed(const QString& value, int most = kEchoedChars);
 
 // A script engine's end of the bridge, the page side's transport: the text
 // requests, and the member requests, answered by a string answer itself or

@@ -740,9 +740,12 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
       while (!result.recipient.empty() && result.recipient.back() == ' ') result.recipient.pop_back();
       if (lost || IsAborted()) {
         // Not tried: what ended the list stands for it too.
-        result.code = code ? code : 98;
+        if (code == 0) code = 98;
+        result.code = code;
         continue;
       }
+      // A reply is this transaction's own, never one left from the last.
+      lastReply_.clear();
       result.code = SendToRecipient(list->GetString(i), msg, to, cc, count, bytes, body, store, attachments);
       if (result.code == 0) continue;
       if (code == 0) code = result.code;

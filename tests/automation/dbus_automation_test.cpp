@@ -610,6 +610,10 @@ TEST_F(DBusShell, AMethodGivenArgumentsItDoesNotTakeIsRefusedNamingWhatItTakes) 
     EXPECT_EQ(answer["e"].toString(), "org.freedesktop.DBus.Error.InvalidArgs") << c.name;
     EXPECT_EQ(answer["m"].toString().toStdString(), c.says.toStdString()) << c.name;
   }
+  // So too from a shell.
+  const QString shell = Gdbus({"--object-path", application, "--method", members + ".newRecordset", "'books'"});
+  EXPECT_TRUE(shell.contains("org.freedesktop.DBus.Error.InvalidArgs")) << shell.toStdString();
+  EXPECT_TRUE(shell.contains(takes)) << shell.toStdString();
   EXPECT_EQ(AfxOleLockCount(), locks) << "no recordset was made, nothing was opened";
   // The three it takes open the textbase.
   const QString rs = Client::PathOf(client.Call(application, "newRecordset", {"books", folder, ""}));
@@ -630,6 +634,12 @@ TEST_F(DBusShell, AMethodGivenArgumentsItDoesNotTakeIsRefusedNamingWhatItTakes) 
   const QJsonObject created = client.Ask(Json({{"op", "create"}, {"class", huge}}));
   EXPECT_EQ(created["e"].toString(), kAutomationUnknownClass);
   EXPECT_LT(created["m"].toString().size(), 1000);
+  const QString rsAgain = Client::PathOf(client.Call(application, "newRecordset", {"books", folder, ""}));
+  const QJsonObject query = client.Ask(Json({{"op", "call"}, {"o", rsAgain}, {"m", "Open"},
+                                             {"a", QJsonArray{"find (" + huge}}}));
+  EXPECT_FALSE(query["e"].toString().isEmpty());
+  EXPECT_LT(query["m"].toString().size(), 1000);
+  client.Release(rsAgain);
 }
 
 TEST_F(DBusShell, AnObjectOneConnectionMadeIsUsedAndIntrospectedByTheNext) {
