@@ -38,7 +38,7 @@ constexpr COMMANDMETHOD kMethods[] = {
 };
 
 constexpr UINT ID_RESET_SEARCH_MENU = 32973;
-constexpr uint16_t IDS_MAIL_REFUSED = 63348;   // "The server refused the mail to %s"
+constexpr uint16_t IDS_MAIL_REFUSED = 63348;   // "The mail server refused recipients: %s"
 constexpr uint16_t IDS_MAIL_NOT_SENT = 63349;  // "No mail was sent: %s"
 constexpr uint16_t IDS_ADDRESSES_IN_FIELD = 63157;  // "the addresses in the field %s"
 constexpr uint16_t ID_WINDOW_CLOSE_COMMAND = 32841;
@@ -286,9 +286,11 @@ void CCommandObject::sendMailEx(QObject* descriptor) {
   std::string text;
   if (!report->connectFailure.empty()) {
     wuLoadString(*document->GetDBCtx()->Ctx(), text, IDS_MAIL_NOT_SENT, report->connectFailure);
-  } else if (!report->refused.empty()) {
+  } else if (!report->refusedMessages.empty()) {
+    // Each message says to whom it went as well: a caller that took the
+    // error for "nothing sent" would send it again.
     std::string list;
-    for (const std::string& line : report->refused) list += (list.empty() ? "" : "; ") + line;
+    for (const std::string& line : report->refusedMessages) list += (list.empty() ? "" : "; ") + line;
     wuLoadString(*document->GetDBCtx()->Ctx(), text, IDS_MAIL_REFUSED, list);
   }
   if (!text.empty()) CScriptBridge::NoteFailure(QString::fromStdString(text));

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <memory>
 
 #include "app/app_context.h"
@@ -42,6 +43,9 @@ constexpr uint16_t IDS_ARGUMENT_TOO_LONG = 63083;  // "An argument of %d charact
 constexpr uint16_t IDS_DIALOG_OPEN = 63084;        // "A dialog is open in the program: ..."
 constexpr uint16_t IDS_OTHER_USER = 63340;         // "The program serves only the user who runs it."
 constexpr uint16_t IDS_READ_ONLY_PROPERTY = 63341; // "The property %s is read-only."
+constexpr uint16_t IDS_ARGUMENT_COUNT = 63350;     // member, what it takes, the number given
+constexpr uint16_t IDS_ARGUMENT_TYPES = 63351;     // member, what it takes, the signature given
+constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 // How often a call that runs a nested event loop looks for a modal dialog
 // of its own (the caller is answered within a second of it).
 constexpr int kDialogWatchMs = 100;
@@ -56,9 +60,13 @@ bool IsObjectType(QMetaType type) { return type.flags() & QMetaType::PointerToQO
 
 QString Text(const char* text) { return QString::fromLatin1(text); }
 
+// The longest error text a caller is sent: whatever a text repeats of
+// what the caller gave, it comes back readable.
+constexpr int kLongestErrorText = 4 * kEchoedChars;
+
 void ReplyError(const QDBusMessage& message, const QDBusConnection& connection, const QString& name,
                 const QString& text) {
-  connection.send(message.createErrorReply(name, text));
+  connection.send(message.createErrorReply(name, autEchoed(text, kLongestErrorText)));
 }
 
 template <typename... A>
@@ -192,6 +200,62 @@ QMetaType MemberType(const QMetaObject* meta, const QString& member, bool proper
     }
   }
   return type;
+}
+
+// The member's own methods, by its script name (one per parameter count:
+// a C++ default argument gives a method for each count).
+std::vector<QMetaMethod> Overloads(const QMetaObject* meta, const QString& member) {
+  QByteArray name = member.toUtf8();
+  const int alias = meta->indexOfClassInfo(("alias:" + name).constData());
+  if (alias >= 0) name = meta->classInfo(alias).value();
+  std::vector<QMetaMethod> methods;
+  for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.methodType() == QMetaMethod::Method && method.access() == QMetaMethod::Public &&
+        method.name() == name)
+      methods.push_back(method);
+  }
+  std::sort(methods.begin(), methods.end(),
+            [](const QMetaMethod& a, const QMetaMethod& b) { return a.parameterCount() < b.parameterCount(); });
+  return methods;
+}
+
+// The bus's signature of a method's parameters.
+QString Signature(const QMetaMethod& method) {
+  QString signature;
+  for (int p = 0; p < method.parameterCount(); ++p) signature += BusType(method.parameterMetaType(p));
+  return signature;
+}
+
+// What a method takes, as a caller reads it: "(s name, s path, s password)".
+QString Takes(const std::vector<QMetaMethod>& methods) {
+  QStringList forms;
+  for (const QMetaMethod& method : methods) {
+    QStringList parameters;
+    const QList<QByteArray> names = method.parameterNames();
+    for (int p = 0; p < method.parameterCount(); ++p)
+      parameters << BusType(method.parameterMetaType(p)) + u' ' + QString::fromLatin1(names.value(p));
+    forms << u'(' + parameters.join(QStringLiteral(", ")) + u')';
+  }
+  forms.removeDuplicates();
+  return forms.join(QStringLiteral(" or "));
+}
+
+// Why a call's arguments fit none of the member's methods; empty when one
+// takes them, or when the member is no method (the bridge answers that: a
+// property named is read). The members' own interface also checks the
+// types against the method's signature, which introspection gave the
+// caller; a call through Call has its values converted as a script's are.
+QString ArgumentsRefused(const QMetaObject* meta, const QString& member, int count, const QString* signature) {
+  const std::vector<QMetaMethod> methods = Overloads(meta, member);
+  if (methods.empty()) return QString();
+  const auto fits = std::find_if(methods.begin(), methods.end(),
+                                 [count](const QMetaMethod& method) { return method.parameterCount() == count; });
+  if (fits == methods.end())
+    return LoadText(IDS_ARGUMENT_COUNT, member.toStdString(), Takes(methods).toStdString(), count);
+  if (signature && *signature != Signature(*fits))
+    return LoadText(IDS_ARGUMENT_TYPES, member.toStdString(), Takes(methods).toStdString(), signature->toStdString());
+  return QString();
 }
 
 // A property of the class that takes no value (the constants that ignore a
@@ -429,7 +493,8 @@ void CDBusAutomation::AnswerCreate(const QDBusMessage& message, const QDBusConne
   const QString progId = message.arguments().value(0).toString();
   QObject* object = CreateObject(progId);
   if (!object) {
-    ReplyError(message, connection, Text(kAutomationUnknownClass), QStringLiteral("Invalid class string: ") + progId);
+    ReplyError(message, connection, Text(kAutomationUnknownClass),
+               QStringLiteral("Invalid class string: ") + autEchoed(progId));
     return;
   }
   Client& client = ClientOf(user);
@@ -448,7 +513,7 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
   const Exported* exported = Find(user, message.path());
   if (!exported) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownObject"),
-               QStringLiteral("No such object: ") + message.path());
+               QStringLiteral("No such object: ") + autEchoed(message.path()));
     return;
   }
   const int handle = exported->handle;
@@ -468,16 +533,32 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
     const QObject* object = client.bridge->ObjectOf(handle);
     if (object && ReadOnly(object->metaObject(), property)) {
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.PropertyReadOnly"),
-                 LoadText(IDS_READ_ONLY_PROPERTY, property.toStdString()));
+                 LoadText(IDS_READ_ONLY_PROPERTY, autEchoed(property).toStdString()));
       return;
     }
     AnswerRequest(message, connection, user, kSet, handle, property, args({value}), false);
+  };
+  // A call whose arguments fit none of the member's methods is refused
+  // before it runs, naming what the member takes: a script may leave
+  // arguments out, another program has said what it means to pass.
+  const auto refused = [&](const QString& name, int count, const QString* types) {
+    const QObject* object = client.bridge->ObjectOf(handle);
+    const QString why = object ? ArgumentsRefused(object->metaObject(), name, count, types) : QString();
+    if (!why.isEmpty()) ReplyError(message, connection, Text(kInvalidArgs), why);
+    return !why.isEmpty();
+  };
+  // A method read as a property is called without arguments: one that
+  // takes some is refused as such a call would be.
+  const auto refusedRead = [&](const QString& name) {
+    const QObject* object = client.bridge->ObjectOf(handle);
+    return object && !MemberType(object->metaObject(), name, true).isValid() && refused(name, 0, nullptr);
   };
   if (interface == QLatin1String(kProperties)) {
     // The members' properties (the interface named is not checked: an
     // object has one).
     if (member == QLatin1String("Get") && signature == QLatin1String("ss")) {
-      AnswerRequest(message, connection, user, kGet, handle, in.value(1).toString(), QJsonArray(), false);
+      if (!refusedRead(in.value(1).toString()))
+        AnswerRequest(message, connection, user, kGet, handle, in.value(1).toString(), QJsonArray(), false);
     } else if (member == QLatin1String("Set") && signature == QLatin1String("ssv")) {
       set(in.value(1).toString(), in.value(2));
     } else {
@@ -487,15 +568,19 @@ void CDBusAutomation::AnswerMember(const QDBusMessage& message, const QDBusConne
     return;
   }
   if (interface.startsWith(QLatin1String(kAutomationMembersInterface))) {
-    AnswerRequest(message, connection, user, kCall, handle, member, args(in), true);
+    if (!refused(member, static_cast<int>(in.size()), &signature))
+      AnswerRequest(message, connection, user, kCall, handle, member, args(in), true);
     return;
   }
   if (member == QLatin1String("Get") && signature == QLatin1String("s")) {
-    AnswerRequest(message, connection, user, kGet, handle, in.value(0).toString(), QJsonArray(), false);
+    if (!refusedRead(in.value(0).toString()))
+      AnswerRequest(message, connection, user, kGet, handle, in.value(0).toString(), QJsonArray(), false);
   } else if (member == QLatin1String("Set") && signature == QLatin1String("sv")) {
     set(in.value(0).toString(), in.value(1));
   } else if (member == QLatin1String("Call") && signature == QLatin1String("sav")) {
-    AnswerRequest(message, connection, user, kCall, handle, in.value(0).toString(), args(ListOf(in.value(1))), false);
+    const QVariantList values = ListOf(in.value(1));
+    if (!refused(in.value(0).toString(), static_cast<int>(values.size()), nullptr))
+      AnswerRequest(message, connection, user, kCall, handle, in.value(0).toString(), args(values), false);
   } else if (member == QLatin1String("Release") && signature.isEmpty()) {
     QVariant ignored;
     QString error;
@@ -534,17 +619,19 @@ void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConn
   QVariant value;
   QString error;
   bool noted = false;
+  bool arguments = false;
   // The member may run a modal dialog, where further calls arrive: the
   // user's objects stay until its calls have ended.
   ++client.calls;
   client.idle->stop();
-  const bool done = client.bridge->Request(kind, handle, member, args, value, error, &noted);
+  const bool done = client.bridge->Request(kind, handle, member, args, value, error, &noted, &arguments);
   --client.calls;
   watch.stop();
   if (*answered) {
     // Answered already.
   } else if (!done) {
-    ReplyError(message, connection, Text(noted ? kAutomationFailed : kAutomationScriptError), error);
+    ReplyError(message, connection,
+               Text(arguments ? kInvalidArgs : noted ? kAutomationFailed : kAutomationScriptError), error);
   } else if (kind == kSet || (typed && type.id() == QMetaType::Void)) {
     connection.send(message.createReply());
   } else if (typed && type.isValid()) {
@@ -593,13 +680,13 @@ void CDBusAutomation::Dispatch(const QDBusMessage& message, const QDBusConnectio
       AnswerCreate(message, connection, user);
     } else {
       ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownMethod"),
-                 QStringLiteral("No method %1 at %2").arg(message.member(), path));
+                 QStringLiteral("No method %1 at %2").arg(message.member(), autEchoed(path)));
     }
   } else if (!interface.isEmpty() && interface != QLatin1String(kAutomationObjectInterface) &&
              interface != QLatin1String(kProperties) &&
              !interface.startsWith(QLatin1String(kAutomationMembersInterface))) {
     ReplyError(message, connection, Text("org.freedesktop.DBus.Error.UnknownInterface"),
-               QStringLiteral("No interface %1 at %2").arg(interface, path));
+               QStringLiteral("No interface %1 at %2").arg(interface, autEchoed(path)));
   } else {
     AnswerMember(message, connection, user);
   }

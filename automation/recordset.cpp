@@ -94,12 +94,12 @@ bool CTextbaseRecordset::OpenOwn(const CTX& appCtx, const std::string& folder, c
     return false;
   }
   if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-    RecordError(ERR_NO_FOLDER, "newRecordset", 0, Text(folder));
+    RecordError(ERR_NO_FOLDER, "newRecordset", 0, autEchoed(Text(folder)));
     return false;
   }
   std::string file;
   if (tcatfname(name, folder, FK_TEXTBASE, file) == ST_OK && !std::filesystem::exists(file, error)) {
-    RecordError(ERR_NO_TEXTBASE, "newRecordset", 0, Text(file));
+    RecordError(ERR_NO_TEXTBASE, "newRecordset", 0, autEchoed(Text(file)));
     return false;
   }
   bool refused = false;

@@ -61,7 +61,7 @@ QString Resolved(const QMetaObject* meta, const QString& member) {
 }
 
 QString NoMember(const QString& member) {
-  return QStringLiteral("Object doesn't support this property or method: ") + member;
+  return QStringLiteral("Object doesn't support this property or method: ") + autEchoed(member);
 }
 
 template <typename... A>
@@ -341,7 +341,9 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
       if (meta->method(i).methodType() == QMetaMethod::Method && meta->method(i).name() == name)
         most = std::max(most, meta->method(i).parameterCount());
     const QString text = LoadText(IDS_TOO_MANY, member.toStdString(), most, static_cast<int>(args.size()));
-    return Failure(text.isEmpty() ? QStringLiteral("Wrong number of arguments: ") + member : text);
+    Outcome outcome = Failure(text.isEmpty() ? QStringLiteral("Wrong number of arguments: ") + member : text);
+    outcome.arguments = true;
+    return outcome;
   }
   std::array<QVariant, 10> values;
   std::array<QGenericArgument, 10> generic;
@@ -352,7 +354,9 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
       // Which argument, and why: a caller has no other way to find it.
       const std::string why = LoadText(IDS_WRONG_TYPE, TypeWord(type), ValueWord(args.value(i))).toStdString();
       const QString text = LoadText(IDS_BAD_ARGUMENT, i + 1, member.toStdString(), why);
-      return Failure(text.isEmpty() ? QStringLiteral("Type mismatch: ") + member : text);
+      Outcome outcome = Failure(text.isEmpty() ? QStringLiteral("Type mismatch: ") + member : text);
+      outcome.arguments = true;
+      return outcome;
     }
     const void* data = type.id() == QMetaType::QVariant ? static_cast<const void*>(&values[static_cast<size_t>(i)])
                                                        : values[static_cast<size_t>(i)].constData();
@@ -380,6 +384,11 @@ CScriptBridge::Outcome CScriptBridge::Invoke(QObject* object, const QString& mem
 }
 
 void CScriptBridge::RaiseError(const QString& text) { t_raised = text; }
+
+QString autEchoed(const QString& value, int most) {
+  if (value.size() <= most) return value;
+  return value.left(most) + QStringLiteral("... (%1 characters)").arg(value.size());
+}
 
 void CScriptBridge::NoteFailure(const QString& text) {
   // The first failure of a request is its reason.
@@ -462,7 +471,7 @@ QString KindName(int kind) {
 }  // namespace
 
 bool CScriptBridge::Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value,
-                           QString& error, bool* noted) {
+                           QString& error, bool* noted, bool* arguments) {
   const bool setting = kind == 1;
   // A request answered inside a member (a modal dialog's loop) keeps the
   // outer request's note.
@@ -473,6 +482,7 @@ bool CScriptBridge::Request(int kind, int handle, const QString& name, const QJs
     outcome = Answer(KindName(2), QString(), handle, name, QVariantList(), QVariant(), nullptr);
   const QString note = std::exchange(t_noted, outer);
   if (noted) *noted = false;
+  if (arguments) *arguments = outcome.kind == Outcome::kFailure && outcome.arguments;
   if (outcome.kind == Outcome::kFailure) {
     error = outcome.error;
     return false;

@@ -76,8 +76,10 @@ class CScriptBridge : public QObject {
   // program that cannot tell the two apart means.
   // A failure the member only noted (NoteFailure) answers false as well,
   // with `noted` set when the caller asks.
+  // `arguments` is set when the member refused the arguments themselves
+  // (too many, or one of a type it cannot take).
   bool Request(int kind, int handle, const QString& name, const QJsonArray& args, QVariant& value, QString& error,
-               bool* noted = nullptr);
+               bool* noted = nullptr, bool* arguments = nullptr);
 
   // The handle of an object (the same object keeps its handle). An object
   // without a parent becomes the bridge's: it goes when the page releases
@@ -118,6 +120,7 @@ class CScriptBridge : public QObject {
     QString error;
     bool lost = false;  // the page can reach nothing of the program any more
     bool constant = false;  // the value of a CONSTANT property
+    bool arguments = false;  // a failure: the member refused the arguments given
     QJsonObject object;
   };
   // A member of a class as scripts name it: its own name, its property
@@ -160,6 +163,12 @@ class CScriptBridge : public QObject {
   QString m_document;                 // the document the handles belong to
   std::vector<QString> m_replaced;    // documents replaced since (the latest few)
 };
+
+// A value a caller gave, as a failure's text repeats it: cut after
+// kEchoedChars characters, with the length it had, so that a name of
+// megabytes does not come back whole.
+inline constexpr int kEchoedChars = 200;
+QString autEchoed(const QString& value, int most = kEchoedChars);
 
 // A script engine's end of the bridge, the page side's transport: the text
 // requests, and the member requests, answered by a string answer itself or

@@ -297,6 +297,10 @@ bool CUT_SMTPClient::sendText(const std::string& text) {
   return SendBlob(text.data(), static_cast<long>(text.size())) == static_cast<long>(text.size());
 }
 
+bool CUT_SMTPClient::resetTransaction() {
+  return IsConnected() && sendText("RSET\r\n") && is2xx(ReadReplyCode(replyTimeOut_));
+}
+
 long CUT_SMTPClient::receiveReplyLine(char* out, long size, long timeout) {
   long got = ReceiveLine(out, size, timeout);
   if (got > 0 && out[got - 1] != '\n') {
@@ -672,6 +676,8 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   };
   CUT_DataSource* encoded = nullptr;
   extraLines_.ClearList();
+  results_.clear();
+  inStep_ = true;
   // One identity for the message, whatever the number of its recipients.
   messageId_.clear();
 
@@ -724,12 +730,35 @@ int CUT_SMTPClient::SendMailMessage(CUT_Msg& msg) {
   int code = 0;
   CUT_BufferDataSource noStore(nullptr, 0);
   CUT_DataSource& store = encoded ? *encoded : noStore;
+  bool lost = false;
   for (const CUT_StringList* list : {&to, &cc, &bcc}) {
-    for (int i = 0; i < list->GetCount() && code == 0; ++i) {
-      if (IsAborted()) break;
-      code = SendToRecipient(list->GetString(i), msg, to, cc, count, bytes, body, store, attachments);
+    for (int i = 0; i < list->GetCount(); ++i) {
+      CUT_RecipientResult& result = results_.emplace_back();
+      result.recipient = list->GetString(i);
+      const size_t first = result.recipient.find_first_not_of(' ');
+      result.recipient.erase(0, first == std::string::npos ? result.recipient.size() : first);
+      while (!result.recipient.empty() && result.recipient.back() == ' ') result.recipient.pop_back();
+      if (lost || IsAborted()) {
+        // Not tried: what ended the list stands for it too.
+        if (code == 0) code = 98;
+        result.code = code;
+        continue;
+      }
+      // A reply is this transaction's own, never one left from the last.
+      lastReply_.clear();
+      result.code = SendToRecipient(list->GetString(i), msg, to, cc, count, bytes, body, store, attachments);
+      if (result.code == 0) continue;
+      if (code == 0) code = result.code;
+      // Refused before a word was sent (the address itself): the next one goes on.
+      if (result.code == 100 || result.code == 35) continue;
+      // The server's own refusal: the transaction is reset and the next
+      // recipient gets its own. Anything else lost the connection.
+      const bool refused = !lastReply_.empty() && (lastReply_[0] == '4' || lastReply_[0] == '5');
+      if (refused) result.reply = lastReply_;
+      if (!refused || !resetTransaction()) lost = true;
     }
   }
+  inStep_ = !lost;
   return OnError(code);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "mail/datasource.h"
 #include "mail/socket.h"
@@ -74,6 +75,16 @@ class CramMd5Response {
   SecretText key_, user_, response_;
 };
 
+// What became of one recipient of the last SendMailMessage: code 0 when
+// the server took the message for it; otherwise the stack's code, and the
+// server's reply line when the server refused it ("" when the connection
+// failed or the address was refused before a word was sent).
+struct CUT_RecipientResult {
+  std::string recipient;  // as the message's header field gave it, without blanks around it
+  int code = 0;
+  std::string reply;
+};
+
 class CUT_SMTPClient : public CUT_WSClient {
  public:
   CUT_SMTPClient();
@@ -86,6 +97,7 @@ class CUT_SMTPClient : public CUT_WSClient {
   void SetUseAuthentication(bool flag) { useAuthentication_ = flag; }
   // For a server on another port than 25 (tests run on unprivileged ports).
   void SetPort(unsigned port) { port_ = port; }
+  unsigned Port() const { return port_; }
   // TLS from the first byte (SMTPS, usually port 465) instead of STARTTLS.
   void SetImplicitTls(bool flag) { implicitTls_ = flag; }
   // The user allowed the log-in to this server over an unencrypted
@@ -111,7 +123,17 @@ class CUT_SMTPClient : public CUT_WSClient {
   virtual int SMTPClose();
   virtual int SendMail(const char* to, const char* from, const char* subject, const char* body, const char* cc,
                        const char* bcc, const char* const* attachments, int count);
+  // One transaction per recipient (To, Cc, Bcc). A recipient the server
+  // refuses does not keep the message from the others (the transaction is
+  // reset and the next one goes on); a lost connection ends the list. The
+  // code of the first failure, 0 when every recipient took it;
+  // RecipientResults says who did.
   virtual int SendMailMessage(CUT_Msg& msg);
+  const std::vector<CUT_RecipientResult>& RecipientResults() const { return results_; }
+  // Whether the last SendMailMessage left the conversation in step (every
+  // refusal answered and reset); false after a lost connection or a reply
+  // that did not come in time, after which the caller connects anew.
+  bool InStep() const { return inStep_; }
 
   // The code of the next final reply line; 0 when none came in time.
   int ReadReplyCode(long timeout);
@@ -160,6 +182,9 @@ class CUT_SMTPClient : public CUT_WSClient {
   // read and dropped so that the next read starts at a line.
   long receiveReplyLine(char* out, long size, long timeout);
   bool sendText(const std::string& text);
+  // RSET after a refused transaction: true when the server is ready for
+  // the next one.
+  bool resetTransaction();
 
   // Encoded messages up to this size are held in memory; a larger one goes
   // to a temporary mapped file, so that a large attachment does not have to
@@ -184,4 +209,6 @@ class CUT_SMTPClient : public CUT_WSClient {
   CUT_StringList mechanisms_;
   std::string lastReply_;
   std::string messageId_;
+  std::vector<CUT_RecipientResult> results_;
+  bool inStep_ = true;
 };

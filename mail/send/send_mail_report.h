@@ -108,7 +108,10 @@ class SENDMAILREPORT : public CParamManager {
   int32_t attempted = 0;                  // sends tried, and records without an address
   int32_t failed = 0;                     // sends failed, and records without an address
   int32_t blank = 0;                      // records whose address field was empty
-  std::vector<std::string> refused;       // "address: the server's reply" of each refused send
+  std::vector<std::string> refused;       // "address: the server's reply" of each refused recipient
+  // One line per message some recipient refused: to whom it went and who
+  // refused it, for the summary.
+  std::vector<std::string> refusedMessages;
   std::string connectFailure;             // why no connection was made; "" when one was
 
  private:

@@ -49,6 +49,11 @@ constexpr uint16_t IDS_MAIL_REFUSED = 64201;       // the summary, then the refu
 constexpr uint16_t IDS_MAIL_NOT_VERIFIED = 64202;  // the server's certificate did not verify: server, why
 constexpr uint16_t IDS_MAIL_TLS_FAILED = 64203;    // the encrypted connection failed: server, why
 constexpr uint16_t IDS_MAIL_NOT_ENCRYPTED = 64204; // the log-in withheld over an unencrypted connection: server
+constexpr uint16_t IDS_MAIL_SENT_REFUSED = 64205;      // one message: to whom it went, who refused it
+constexpr uint16_t IDS_MAIL_NOT_SENT_REFUSED = 64206;  // one message every recipient refused
+constexpr uint16_t IDS_MAIL_MORE_REFUSED = 64207;      // the messages beyond the box's list
+constexpr uint16_t IDS_MAIL_SERVER_AT = 64208;         // why, the server and its port
+constexpr size_t kRefusedMessagesShown = 20;            // the box lists this many; the log has them all
 constexpr uint16_t IDS_NO_MAIL_SERVER = 16868;  // "You must use Tools>Options>E-mail to specify an SMTP mail server ..."
 constexpr UINT ID_SEND_REPORT_AS_MAIL = 57612;
 constexpr int kBodyTooLong = 79;  // the stack's "Message body exceeds maximum length."
@@ -215,7 +220,11 @@ std::string ConnectFailureReason(CTX& ctx, const SENDMAILREPORT& options, int co
       wuLoadString(ctx, text, IDS_MAIL_NOT_ENCRYPTED, smtp.ServerName());
       return text;
     default:
-      return CUT_ERR::GetErrorString(code);
+      // The server as the user gave it, and the port it was tried on: the
+      // stack's own words name neither.
+      wuLoadString(ctx, text, IDS_MAIL_SERVER_AT, CUT_ERR::GetErrorString(code), smtp.ServerName(),
+                   static_cast<int>(smtp.Port()));
+      return text;
   }
 }
 
@@ -267,6 +276,7 @@ void maildoc::SendReportAsMail(CFvarTNGDoc& document, SENDMAILREPORT* options) {
   job->mailForm = &options->form;
   options->attempted = options->failed = options->blank = 0;
   options->refused.clear();
+  options->refusedMessages.clear();
   options->connectFailure.clear();
 
   if (options->IndividualMailing) {
@@ -288,12 +298,29 @@ void maildoc::SendReportAsMail(CFvarTNGDoc& document, SENDMAILREPORT* options) {
       // No count of nothing: the user learns that no message left, and why.
       CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
       fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_NOTHING_SENT, options->connectFailure);
-    } else if (!options->refused.empty()) {
-      std::string summary, list;
-      wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES, sent, options->failed, options->blank, others);
-      for (const std::string& line : options->refused) list += "\r\n  " + line;
-      CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
-      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, list);
+    } else if (!options->refusedMessages.empty()) {
+      // The counts, then each message that a recipient refused: to whom it
+      // went and who refused it (the box lists the first ones; the log
+      // has every one).
+      std::string summary, list, shown;
+      if (options->failed == 0) wuLoadString(ctx, summary, IDS_MAIL_DONE, sent);
+      else wuLoadString(ctx, summary, IDS_MAIL_DONE_WITH_FAILURES, sent, options->failed, options->blank, others);
+      const std::vector<std::string>& lines = options->refusedMessages;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        list += "\r\n  " + lines[i];
+        if (i < kRefusedMessagesShown) shown += "\r\n  " + lines[i];
+      }
+      if (lines.size() > kRefusedMessagesShown) {
+        std::string more;
+        wuLoadString(ctx, more, IDS_MAIL_MORE_REFUSED, static_cast<int>(lines.size() - kRefusedMessagesShown));
+        shown += "\r\n  " + more;
+      }
+      {
+        CMsgOutGuard scope(ctx, MSGOUT_LOG);
+        fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, list);
+      }
+      CMsgOutGuard scope(ctx, MSGOUT_BOX);
+      fwReportMessage(ctx, FWMB_WARNING, IDS_MAIL_REFUSED, summary, shown);
     } else if (options->failed == 0) {
       CMsgOutGuard scope(ctx, MSGOUT_LOG_AND_BOX);
       fwReportMessage(ctx, FWMB_INFORMATION, IDS_MAIL_DONE, sent);
@@ -529,18 +556,34 @@ void maildoc::SendReportMailMessage(CFvarTNGDoc& document, WRITEDESC* job) {
     message.AddHeaderField(recipient.c_str(), kFieldTo);
     const int code = options.smtp.SendMailMessage(message);
     ++options.attempted;
-    if (code == 0) continue;
-    ++options.failed;
-    // The server's own words say why (no such user, mailbox full, ...).
-    // A refusal (4xx or 5xx) is told in the server's words; anything else
-    // (a lost connection, a time-out) in the stack's.
-    const std::string& last = options.smtp.LastReply();
-    const std::string reason = !last.empty() && (last[0] == '4' || last[0] == '5') ? last
-                                                                                  : CUT_ERR::GetErrorString(code);
-    options.refused.push_back(recipient + ": " + reason);
-    fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, recipient, reason);
-    if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
-    if (NeedsReconnect(code)) {
+    // A message the server took for any recipient was sent: counting it as
+    // not sent would have the user send it again. Each recipient that did
+    // not get it is named, in the server's words where it refused (no such
+    // user, mailbox full, ...), else in the stack's (a lost connection).
+    std::vector<CUT_RecipientResult> results = options.smtp.RecipientResults();
+    if (code != 0 && results.empty()) results.push_back({recipient, code, std::string()});
+    std::string delivered, refusedBy;
+    for (const CUT_RecipientResult& result : results) {
+      if (result.code == 0) {
+        delivered += (delivered.empty() ? "" : ", ") + result.recipient;
+        continue;
+      }
+      const std::string reason = result.reply.empty() ? CUT_ERR::GetErrorString(result.code) : result.reply;
+      options.refused.push_back(result.recipient + ": " + reason);
+      refusedBy += (refusedBy.empty() ? "" : ", ") + result.recipient + " (" + reason + ")";
+      fwReportMessage(ctx, FWMB_ERROR, IDS_SMTP_SEND_FAILED, result.recipient, reason);
+    }
+    if (!refusedBy.empty()) {
+      std::string line;
+      if (delivered.empty()) wuLoadString(ctx, line, IDS_MAIL_NOT_SENT_REFUSED, refusedBy);
+      else wuLoadString(ctx, line, IDS_MAIL_SENT_REFUSED, delivered, refusedBy);
+      options.refusedMessages.push_back(line);
+    }
+    if (delivered.empty()) {
+      ++options.failed;
+      if (options.IndividualMailing) database.LogEvent(LOG_MAIL_FAILED, recno, nullptr);
+    }
+    if (NeedsReconnect(code) && !options.smtp.InStep()) {
       options.DisconnectSMTP();
       options.ConnectSMTP();
     }

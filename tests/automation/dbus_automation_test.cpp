@@ -513,11 +513,15 @@ class DBusShell : public DBusIntegration {
  protected:
   // A shell script's output (standard output, then error), the program
   // answering meanwhile; `status` is its exit status.
-  QString Shell(const QString& script, const QStringList& environment, int* status = nullptr) {
+  // It runs in `folder` (the test's own working folder when none is given).
+  QString Shell(const QString& script, const QStringList& environment, int* status = nullptr,
+                const QString& folder = QString()) {
     QProcess shell;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove(QStringLiteral("folder"));
     for (const QString& variable : environment) variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
     shell.setProcessEnvironment(variables);
+    if (!folder.isEmpty()) shell.setWorkingDirectory(folder);
     shell.start(QStringLiteral("bash"), {"-c", script});
     EXPECT_TRUE(shell.waitForStarted(10000));
     EXPECT_TRUE(Until([&] { return shell.state() == QProcess::NotRunning; }, 60000));
@@ -541,17 +545,101 @@ class DBusShell : public DBusIntegration {
 TEST_F(DBusShell, TheReadmesGdbusExamplePrintsTheTitleOfEachRecordFound) {
   const QString example = ReadmeExample("## Driving it from a shell");
   ASSERT_FALSE(example.isEmpty()) << "the README has no example";
-  // The sample textbase as the build made it, in a folder of the test's.
-  const std::string folder = env.file("sample/");
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(QUILLON_SAMPLE, folder + "catalogue.cba");
+  // A clone of the test's own with the sample textbase where the build
+  // puts it; the script runs at its root, the program elsewhere.
+  const std::string clone = env.file("clone");
+  std::filesystem::create_directories(clone + "/build/samples");
+  std::filesystem::copy_file(QUILLON_SAMPLE, clone + "/build/samples/catalogue.cba");
+  ASSERT_NE(std::filesystem::canonical(std::filesystem::current_path()), std::filesystem::canonical(clone));
   const long locks = AfxOleLockCount();
+  const std::string titles = "Strange Case of Dr Jekyll and Mr Hyde\nTreasure Island\nTreasure Island\n";
   int status = -1;
-  const QString printed = Shell(example, {"folder=" + QString::fromStdString(folder)}, &status);
+  QString printed = Shell(example, {}, &status, QString::fromStdString(clone));
   EXPECT_EQ(status, 0) << printed.toStdString();
-  EXPECT_EQ(printed, "Strange Case of Dr Jekyll and Mr Hyde\nTreasure Island\nTreasure Island\n");
+  EXPECT_EQ(printed.toStdString(), titles);
   // It released its recordset: the textbase is closed again.
   EXPECT_EQ(AfxOleLockCount(), locks);
+  // A folder given relative to where the script runs.
+  printed = Shell(example, {"folder=samples"}, &status, QString::fromStdString(clone + "/build"));
+  EXPECT_EQ(status, 0) << printed.toStdString();
+  EXPECT_EQ(printed.toStdString(), titles);
+
+  // A call that fails stops the script with the program's words and
+  // status 1, rather than ending its loop as if nothing was found.
+  const std::string empty = env.file("no-textbase");
+  std::filesystem::create_directories(empty);
+  printed = Shell(example, {"folder=" + QString::fromStdString(empty)}, &status);
+  EXPECT_EQ(status, 1) << printed.toStdString();
+  EXPECT_TRUE(printed.contains("names no textbase")) << printed.toStdString();
+  // No sample where it runs: the folder is said to be missing.
+  printed = Shell(example, {}, &status, QString::fromStdString(empty));
+  EXPECT_NE(status, 0) << printed.toStdString();
+  EXPECT_TRUE(printed.contains("build/samples")) << printed.toStdString();
+  EXPECT_EQ(AfxOleLockCount(), locks);
+}
+
+TEST_F(DBusShell, AMethodGivenArgumentsItDoesNotTakeIsRefusedNamingWhatItTakes) {
+  Client& client = NewClient();
+  const QString application = client.Create("Fvar.Application");
+  const QString members = QStringLiteral("org.trellic.Quillon.Members.CApplicationObject");
+  const QString folder = QString::fromStdString(tb.folder());
+  const QString takes = QStringLiteral("it takes (s name, s path, s password)");
+  const long locks = AfxOleLockCount();
+  const struct {
+    const char* name;
+    QJsonObject request;
+    QString says;
+  } wrong[] = {
+      {"one argument", Json({{"op", "member"}, {"o", application}, {"i", members}, {"m", "newRecordset"},
+                             {"a", QJsonArray{"books"}}}),
+       "Wrong number of arguments for newRecordset: " + takes + ", given 1."},
+      {"two arguments through Call", Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                                           {"a", QJsonArray{"books", folder}}}),
+       "Wrong number of arguments for newRecordset: " + takes + ", given 2."},
+      {"read as a property", Json({{"op", "get"}, {"o", application}, {"m", "newRecordset"}}),
+       "Wrong number of arguments for newRecordset: " + takes + ", given 0."},
+      {"a number for a text", Json({{"op", "member"}, {"o", application}, {"i", members}, {"m", "newRecordset"},
+                                    {"a", QJsonArray{"books", 5, ""}}}),
+       "Wrong argument types for newRecordset: " + takes + ", given (sis)."},
+      {"four arguments", Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                               {"a", QJsonArray{"books", folder, "", "more"}}}),
+       "Wrong number of arguments for newRecordset: " + takes + ", given 4."},
+  };
+  for (const auto& c : wrong) {
+    const QJsonObject answer = client.Ask(c.request);
+    EXPECT_EQ(answer["e"].toString(), "org.freedesktop.DBus.Error.InvalidArgs") << c.name;
+    EXPECT_EQ(answer["m"].toString().toStdString(), c.says.toStdString()) << c.name;
+  }
+  // So too from a shell.
+  const QString shell = Gdbus({"--object-path", application, "--method", members + ".newRecordset", "'books'"});
+  EXPECT_TRUE(shell.contains("org.freedesktop.DBus.Error.InvalidArgs")) << shell.toStdString();
+  EXPECT_TRUE(shell.contains(takes)) << shell.toStdString();
+  EXPECT_EQ(AfxOleLockCount(), locks) << "no recordset was made, nothing was opened";
+  // The three it takes open the textbase.
+  const QString rs = Client::PathOf(client.Call(application, "newRecordset", {"books", folder, ""}));
+  ASSERT_FALSE(rs.isEmpty());
+  client.Release(rs);
+
+  // A name of megabytes comes back as its beginning and its length.
+  const QString huge(3 * 1024 * 1024, u'n');
+  const QJsonObject answer = client.Ask(Json({{"op", "call"}, {"o", application}, {"m", "newRecordset"},
+                                              {"a", QJsonArray{huge, folder, ""}}}));
+  EXPECT_FALSE(answer["e"].toString().isEmpty());
+  const QString said = answer["m"].toString();
+  EXPECT_LT(said.size(), 1000) << said.left(300).toStdString();
+  EXPECT_TRUE(said.contains("names no textbase")) << said.left(300).toStdString();
+  EXPECT_TRUE(said.contains("characters)")) << said.left(300).toStdString();
+  const QJsonObject member = client.Ask(Json({{"op", "get"}, {"o", application}, {"m", huge}}));
+  EXPECT_LT(member["m"].toString().size(), 1000);
+  const QJsonObject created = client.Ask(Json({{"op", "create"}, {"class", huge}}));
+  EXPECT_EQ(created["e"].toString(), kAutomationUnknownClass);
+  EXPECT_LT(created["m"].toString().size(), 1000);
+  const QString rsAgain = Client::PathOf(client.Call(application, "newRecordset", {"books", folder, ""}));
+  const QJsonObject query = client.Ask(Json({{"op", "call"}, {"o", rsAgain}, {"m", "Open"},
+                                             {"a", QJsonArray{"find (" + huge}}}));
+  EXPECT_FALSE(query["e"].toString().isEmpty());
+  EXPECT_LT(query["m"].toString().size(), 1000);
+  client.Release(rsAgain);
 }
 
 TEST_F(DBusShell, AnObjectOneConnectionMadeIsUsedAndIntrospectedByTheNext) {
@@ -604,7 +692,7 @@ TEST_F(DBusShell, EachAnswerSaysWhatHappened) {
       {application, "newRecordset", {"nosuch", folder, ""}, "Argument 1 of newRecordset names no textbase: there is no file " + folder + "nosuch.cba"},
       {application, "newRecordset", {"", folder, ""}, "Argument 1 of newRecordset, the textbase's name, is empty."},
       {rs, "Sort", {"Title"}, "Argument 1 of Sort: expected an object, given \"Title\""},
-      {rs, "Open", {"find (Title =*)", "more", 3}, "Too many arguments for Open (taken at most: 1, given: 3)."},
+      {rs, "Open", {"find (Title =*)", "more", 3}, "Wrong number of arguments for Open: it takes"},
       // Made by name and never opened, a recordset still has its texts.
       {made, "AddNew", {}, "Recordset is not open."},
   };

@@ -316,10 +316,22 @@ TEST_F(SmtpClient, ServerFailures) {
     CUT_SMTPClient client;
     ASSERT_EQ(connectTo(client, server), 0);
     CUT_Msg msg;
-    fill(msg, "one@example.org,two@example.org");
-    msg.AddHeaderField("bad@example.org", kFieldCc);
+    fill(msg, "one@example.org,bad@example.org");
+    msg.AddHeaderField("two@example.org", kFieldCc);
     EXPECT_EQ(client.SendMailMessage(msg), 67);
-    EXPECT_EQ(server.messages().size(), 2u) << "the recipients before it were delivered";
+    EXPECT_EQ(server.messages().size(), 2u) << "the recipients before and after it were delivered";
+    const auto& results = client.RecipientResults();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].code, 0);
+    EXPECT_EQ(results[1].recipient, "bad@example.org");
+    EXPECT_EQ(results[1].code, 67);
+    EXPECT_EQ(results[1].reply, "550 5.1.1 No such user here");
+    EXPECT_EQ(results[2].code, 0);
+    EXPECT_TRUE(client.InStep());
+    CUT_Msg next;
+    fill(next, "three@example.org");
+    EXPECT_EQ(client.SendMailMessage(next), 0) << "the connection is in step for the next message";
+    EXPECT_EQ(server.messages().size(), 3u);
   }
   {
     SmtpFixture server({"--mode", "drop-data"});
@@ -329,6 +341,7 @@ TEST_F(SmtpClient, ServerFailures) {
     fill(msg, "one@example.org", std::string(200000 / 2, 'z').c_str());
     int code = client.SendMailMessage(msg);
     EXPECT_TRUE(code == 22 || code == 12) << code;
+    EXPECT_FALSE(client.InStep());
     EXPECT_EQ(client.SendMailMessage(msg), 6) << "the connection is gone";
     ASSERT_EQ(client.SMTPConnect("127.0.0.1"), 0);
     EXPECT_EQ(client.SendMailMessage(msg), 0);

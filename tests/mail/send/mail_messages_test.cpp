@@ -157,10 +157,10 @@ TEST_F(MailMessages, TheSummaryNamesEachRefusedRecipientWithTheServersReply) {
   ASSERT_EQ(Boxes().size(), 2u);
   const std::string first = Boxes()[0];
   EXPECT_TRUE(Contains(first, "2 mail messages sent")) << first;
-  EXPECT_TRUE(Contains(first, "bob@example.org: 550 5.1.1 No such user here")) << first;
-  EXPECT_FALSE(Contains(first, "ann@example.org:")) << first;
+  EXPECT_TRUE(Contains(first, "Not sent: refused by bob@example.org (550 5.1.1 No such user here)")) << first;
+  EXPECT_FALSE(Contains(first, "ann@example.org")) << first;
   EXPECT_EQ(boxes.boxes()[0].flags & 0xF0, 0x30u) << "a warning";
-  EXPECT_TRUE(Contains(Boxes()[1], "dee@example.org: 550 5.1.1 No such user here")) << Boxes()[1];
+  EXPECT_TRUE(Contains(Boxes()[1], "refused by dee@example.org (550 5.1.1 No such user here)")) << Boxes()[1];
   EXPECT_FALSE(Contains(Boxes()[1], "bob@example.org")) << "each run names its own";
 }
 
@@ -183,6 +183,7 @@ TEST_F(MailMessages, AFailedConnectionSaysNothingWasSentAsAWarning) {
     EXPECT_TRUE(Contains(shown, "sent nothing")) << shown;
     EXPECT_TRUE(Contains(shown, "Failed to establish SMTP connection to mail server: '")) << shown;
     EXPECT_FALSE(Contains(shown, "server: ''")) << "the reason is given";
+    EXPECT_TRUE(Contains(shown, "(mail server 127.0.0.1, port " + std::to_string(port) + ")")) << shown;
     EXPECT_FALSE(Contains(shown, "mail messages sent")) << shown;
     EXPECT_EQ(boxes.boxes().back().flags & 0xF0, 0x30u) << "a warning, not information";
   }
