@@ -81,13 +81,9 @@ QObject* CApplicationObject::activeTextbase() {
   return m_active;
 }
 
-void CApplicationObject::message(const QString& text) {
-  ::MessageBox(nullptr, text, Caption(), MB_OK | MB_ICONEXCLAMATION);
-}
+void CApplicationObject::message(const QString& text) { Ask(text, MB_OK | MB_ICONEXCLAMATION); }
 
-bool CApplicationObject::messageYesNo(const QString& text) {
-  return ::MessageBox(nullptr, text, Caption(), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
+bool CApplicationObject::messageYesNo(const QString& text) { return Ask(text, MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
 void CApplicationObject::statusMessage(const QString& text) {
   if (CurrentDocument()) docShowStatusSlot1(text.toStdString());
@@ -176,11 +172,11 @@ QString CApplicationObject::currentMenuPath() {
 }
 
 bool CApplicationObject::messageOkCancel(const QString& text) {
-  return ::MessageBox(nullptr, text, Caption(), MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+  return Ask(text, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
 }
 
 int CApplicationObject::messageYesNoCancel(const QString& text) {
-  switch (::MessageBox(nullptr, text, Caption(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (Ask(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return 1;
     case IDNO: return 0;
     default: return -1;
@@ -213,7 +209,7 @@ void CApplicationObject::showDebugString(const QString& text) {
   QString shown = text;
   CLargeTextEditorDlg dialog;
   dialog.SetText(IDS_DEBUGGING_STRING, shown, -1);
-  dialog.DoModal();
+  Asker().WhileUserAnswers([&] { return dialog.DoModal(); });
 }
 
 QObject* CApplicationObject::newFunctionDescriptor() { return new CFunctionDescriptorObject; }
@@ -222,17 +218,32 @@ void CApplicationObject::doFunction(QObject* function) {
   auto* descriptor = qobject_cast<CFunctionDescriptorObject*>(function);
   CFvarTNGDoc* document = CurrentDocument();
   if (!descriptor || !document || !document->TestState(COND_TEXTBASE_OPEN)) return;
-  // The window opens the function's page: asked for as appWindow's is.
-  const std::string page = descriptor->Action();
-  const CDBCtx* db = document->GetDBCtx();
+  autOpenFunctionWindow(*document, *descriptor, Asker());
+}
+
+bool autOpenFunctionWindow(CFvarTNGDoc& document, CFunctionDescriptor& function, const CConsentAsker& asker) {
+  // Only these open a window: another asks nothing.
+  switch (function.FunctionCode()) {
+    case FUNCTION_HTML_APPLICATION: case FUNCTION_WEB_SERVICE: case FUNCTION_CATALOG: break;
+    default: return false;
+  }
+  const std::string page = function.Action();
+  const CDBCtx* db = document.GetDBCtx();
   if (!page.empty() &&
-      !CConsentGate::AllowPage(Asker(), page, outResolveAppPage(page, db ? db->TextbaseFolder() : std::string())))
-    return;
-  document->OpenFunctionDescriptorWindow(*descriptor);
+      !CConsentGate::AllowPage(asker, page, outResolveAppPage(page, db ? db->TextbaseFolder() : std::string())))
+    return false;
+  return document.OpenFunctionDescriptorWindow(function) != nullptr;
 }
 
 void CApplicationObject::refreshMenus() {
   if (CUserStore* store = UserStore()) autRebuildScriptMenus(*store);
 }
 
-QString CApplicationObject::promptForInput(const QString& prompt) { return autPromptForInput(prompt); }
+QString CApplicationObject::promptForInput(const QString& prompt) {
+  return Asker().WhileUserAnswers([&] { return autPromptForInput(prompt); });
+}
+
+int CApplicationObject::Ask(const QString& text, unsigned flags) const {
+  // The user's time on the script's own question is not the script's.
+  return Asker().WhileUserAnswers([&] { return ::MessageBox(nullptr, text, Caption(), flags); });
+}

@@ -15,6 +15,8 @@
 
 class CTextbaseObject;
 class CDBusAutomation;
+class CFunctionDescriptor;
+class CFvarTNGDoc;
 
 class CApplicationObject : public QObject {
   Q_OBJECT
@@ -117,7 +119,17 @@ class CApplicationObject : public QObject {
   explicit CApplicationObject(QObject* parent);
 
   CConsentAsker Asker() const { return m_asker ? m_asker() : CConsentAsker(); }
+  // A message box captioned with the program's title, its buttons and icon
+  // by `flags`; the answer's id.
+  int Ask(const QString& text, unsigned flags) const;
 
   CTextbaseObject* m_active = nullptr;
   AskerFn m_asker;
 };
+
+// Opens the window of a script menu function in the document, as
+// Application.doFunction and the function's menu item do: its page is
+// asked for at the consent gate as `asker`'s first (a file in the folder of
+// the asker's textbase is not asked for); a refusal opens nothing. False
+// when no window opened.
+bool autOpenFunctionWindow(CFvarTNGDoc& document, CFunctionDescriptor& function, const CConsentAsker& asker);

@@ -139,10 +139,14 @@ void CCommandObject::Deliver(uint16_t id, ECommandDelivery delivery) {
   if (!main) return;
   const bool send = delivery == ECommandDelivery::Send ||
                     (delivery == ECommandDelivery::SendOnQueryScreen && m_owner.kind == KIND_QUERY_SCREEN);
-  if (send)
-    main->SendMessage(WM_COMMAND, id, 0);
-  else
+  if (send) {
+    // The command runs as the menu's would, its dialogs waiting on the
+    // user: none of that is the calling script's time (an event it fires
+    // runs on the script's clock again).
+    Asker().WhileUserAnswers([&] { return main->SendMessage(WM_COMMAND, id, 0); });
+  } else {
     main->PostMessage(WM_COMMAND, id, 0);
+  }
 }
 
 void CCommandObject::importDataEx(QObject* descriptor) {

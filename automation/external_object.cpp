@@ -3,6 +3,7 @@
 
 #include <QWebEngineView>
 
+#include "app/frames/child_frame.h"
 #include "app/window_kind_ids.h"
 #include "automation/recordset.h"
 #include "forms/box.h"
@@ -227,10 +228,16 @@ QString CWindowObject::formName() const {
 }
 
 void CWindowObject::appendToTitle(const QString& text) {
-  if (m_view)
-    m_view->SetTitle(text);
-  else if (CFormWindowViewHelper* helper = m_form.Get())
+  if (m_view) {
+    // The text follows the window's own title, as in a form window. The
+    // title is the window's from now on: the page's no longer replaces it.
+    auto* frame = dynamic_cast<CChildFrame*>(m_view->GetParentFrame());
+    if (!frame) return;
+    m_view->SetTitle(frame->GetWindowText());
+    frame->SetTitleSuffix(text);
+  } else if (CFormWindowViewHelper* helper = m_form.Get()) {
     helper->SetTitleSuffix(text);
+  }
 }
 
 void CWindowObject::refresh() {

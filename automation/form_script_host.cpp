@@ -293,8 +293,8 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
   QObject* command = m_external->Command();
   QObject* window = m_external->Window();
   // What the form's script starts, opens, reads, writes or sends is asked
-  // for as its textbase's; the time the user takes to answer is not the
-  // script's.
+  // for as its textbase's; the time the user takes to answer, there or in
+  // a question or dialog the script opened, is not the script's.
   const auto asker = [this, &helper] {
     CConsentAsker asker;
     if (const CDBHeader* header = helper.GetHeader()) {
@@ -330,9 +330,13 @@ template <class F>
 bool CScriptCtlCtx::Guarded(F work) {
   const bool outermost = m_depth == 0;
   if (outermost && m_timeout > 0) StartWatch();
+  // An event fired while the script waits on a dialog or a command it
+  // called is the script's own running again.
+  const int lifted = outermost || m_timeout <= 0 ? 0 : SuspendHolds();
   ++m_depth;
   const QJSValue result = work();
   --m_depth;
+  if (lifted) RestoreHolds(lifted);
   if (outermost && m_timeout > 0) StopWatch();
   bool failed = false;
   if (m_engine->hasError()) {
@@ -470,24 +474,49 @@ void CScriptCtlCtx::StopWatch() {
   std::lock_guard<std::mutex> lock(m_watchMutex);
   m_watchArmed = false;
   m_watchHeld = false;
+  m_watchHolds = 0;
 }
 
-void CScriptCtlCtx::HoldWatch(bool hold) {
-  std::lock_guard<std::mutex> lock(m_watchMutex);
-  const auto now = std::chrono::steady_clock::now();
-  if (hold) {
-    if (!m_watchArmed) return;
-    m_watchLeft = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_watchDeadline - now);
-    m_watchArmed = false;
-    m_watchHeld = true;
-    return;
-  }
+void CScriptCtlCtx::PauseClockLocked(std::chrono::steady_clock::time_point now) {
+  if (!m_watchArmed) return;
+  m_watchLeft = std::chrono::duration_cast<std::chrono::steady_clock::duration>(m_watchDeadline - now);
+  m_watchArmed = false;
+  m_watchHeld = true;
+}
+
+void CScriptCtlCtx::ResumeClockLocked(std::chrono::steady_clock::time_point now) {
   if (!m_watchHeld) return;
   m_watchHeld = false;
   m_watchDeadline = now + m_watchLeft;
   m_watchArmed = true;
   ++m_watchRun;
   m_watchWake.notify_all();
+}
+
+void CScriptCtlCtx::HoldWatch(bool hold) {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  const auto now = std::chrono::steady_clock::now();
+  if (hold) {
+    if (m_watchHolds++ == 0) PauseClockLocked(now);
+    return;
+  }
+  if (m_watchHolds == 0) return;
+  if (--m_watchHolds == 0) ResumeClockLocked(now);
+}
+
+int CScriptCtlCtx::SuspendHolds() {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  const int holds = m_watchHolds;
+  if (holds == 0) return 0;
+  m_watchHolds = 0;
+  ResumeClockLocked(std::chrono::steady_clock::now());
+  return holds;
+}
+
+void CScriptCtlCtx::RestoreHolds(int holds) {
+  std::lock_guard<std::mutex> lock(m_watchMutex);
+  m_watchHolds = holds;
+  PauseClockLocked(std::chrono::steady_clock::now());
 }
 
 void CScriptCtlCtx::EndWatch() {

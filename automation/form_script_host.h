@@ -102,9 +102,18 @@ class CScriptCtlCtx : public CScriptHost {
   void StartWatch();
   void StopWatch();
   void EndWatch();
-  // Stops the armed run's clock while the user is asked (true) and runs
-  // it on with the time it had left (false).
+  // Stops the armed run's clock while the user answers a question or a
+  // dialog the script opened (true), and runs it on with the time it had
+  // left once the last such wait ends (false). Waits may nest.
   void HoldWatch(bool hold);
+  // An event that a waiting dialog or command fires runs on the script's
+  // clock: SuspendHolds runs the clock again and answers the holds it
+  // lifted, RestoreHolds puts them back once the event's run has ended.
+  int SuspendHolds();
+  void RestoreHolds(int holds);
+  // Under m_watchMutex: the run's clock stopped, and running again.
+  void PauseClockLocked(std::chrono::steady_clock::time_point now);
+  void ResumeClockLocked(std::chrono::steady_clock::time_point now);
   // After a run the time-out interrupted: asks whether to stop the script.
   void OfferToStop();
   // Keeps the engine's heap blocks for a script that runs once a record
@@ -141,6 +150,7 @@ class CScriptCtlCtx : public CScriptHost {
   uint64_t m_watchRun = 0;                              // the runs armed so far
   std::chrono::steady_clock::time_point m_watchDeadline;  // the armed run's
   bool m_watchHeld = false;                             // HoldWatch stopped the run's clock
+  int m_watchHolds = 0;                                 // waits on the user under way (nested)
   std::chrono::steady_clock::duration m_watchLeft{};    // the held run's time left
   std::atomic<bool> m_timedOut{false};                  // the watchdog interrupted the run
 };

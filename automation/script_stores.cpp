@@ -12,12 +12,15 @@
 #include "app/messages.h"
 #include "app/profile_values.h"
 #include "app/program_settings.h"
+#include "automation/application_object.h"
 #include "automation/store_archive.h"
 #include "automation/store_objects.h"
 #include "engine/ctx.h"
+#include "engine/dbctx.h"
 #include "engine/files.h"
 #include "engine/intl.h"
 #include "engine/textfile.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 
@@ -339,4 +342,11 @@ void autInstallScriptStores() {
   };
   fwInstallScriptStores(std::move(services));
   docSetMenuFunctionFinder(autFindMenuFunction);
+  // A menu item's page is asked for as the textbase's it runs in: whichever
+  // script put the item on the menus, the page opens for this textbase.
+  docSetMenuFunctionRunner([](CFvarTNGDoc& document, CFunctionDescriptor& function) {
+    const CDBCtx* db = document.GetDBCtx();
+    autOpenFunctionWindow(document, function,
+                          db ? CConsentAsker::Script(db->TextbaseFolder(), db->TextbaseName()) : CConsentAsker());
+  });
 }

@@ -56,6 +56,8 @@ struct FunctionDescriptorData : CFunctionDescriptor {
 
   uint16_t FunctionCode() const override { return static_cast<uint16_t>(functionCode); }
   bool IsDisabled() const override { return disabled; }
+  std::string WindowTitle() const override { return windowTitle; }
+  std::string Action() const override { return action; }
 };
 
 using FunctionList = std::vector<std::shared_ptr<FunctionDescriptorData>>;

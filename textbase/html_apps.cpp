@@ -57,6 +57,11 @@ MENUFUNCTIONFINDER& Finder() {
   return finder;
 }
 
+MENUFUNCTIONRUNNER& Runner() {
+  static MENUFUNCTIONRUNNER runner;
+  return runner;
+}
+
 }  // namespace
 
 CHTMLAppList::CHTMLAppList() {
@@ -136,4 +141,10 @@ CFunctionDescriptor* docFindMenuFunction(UINT command) {
   // Scripting installs the finder over the user store's menu array; without
   // it the script menu commands find no function and are not offered.
   return Finder() ? Finder()(command) : nullptr;
+}
+
+void docSetMenuFunctionRunner(MENUFUNCTIONRUNNER runner) { Runner() = std::move(runner); }
+
+void docRunMenuFunction(CFvarTNGDoc& document, CFunctionDescriptor& function) {
+  if (Runner()) Runner()(document, function);
 }

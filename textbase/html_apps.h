@@ -90,3 +90,11 @@ class CFunctionDescriptor {
 using MENUFUNCTIONFINDER = std::function<CFunctionDescriptor*(UINT command)>;
 void docSetMenuFunctionFinder(MENUFUNCTIONFINDER finder);
 CFunctionDescriptor* docFindMenuFunction(UINT command);
+// What choosing a script menu command does with its function in the
+// document: scripting installs it, so that the function's page passes the
+// consent gate before its window opens, as a script's own call does.
+// Without one the command opens nothing.
+class CFvarTNGDoc;
+using MENUFUNCTIONRUNNER = std::function<void(CFvarTNGDoc& document, CFunctionDescriptor& function)>;
+void docSetMenuFunctionRunner(MENUFUNCTIONRUNNER runner);
+void docRunMenuFunction(CFvarTNGDoc& document, CFunctionDescriptor& function);

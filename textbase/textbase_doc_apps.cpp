@@ -107,7 +107,7 @@ void CFvarTNGDoc::OnUpdateWebService(CCmdUI* pCmdUI) {
 }
 
 void CFvarTNGDoc::OnScriptCommand(UINT id) {
-  if (CFunctionDescriptor* function = docFindMenuFunction(id)) OpenFunctionDescriptorWindow(*function);
+  if (CFunctionDescriptor* function = docFindMenuFunction(id)) docRunMenuFunction(*this, *function);
 }
 
 void CFvarTNGDoc::OnUpdateScriptCommand(CCmdUI* pCmdUI) {

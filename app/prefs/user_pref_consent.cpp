@@ -21,6 +21,7 @@ enum : uint16_t {
   IDS_REFUSED = 63152,
   IDS_USE_FILES = 63155,
   IDS_SEND_MAIL = 63156,
+  IDS_OPEN_PAGES_ON = 63168,  // "open pages on %s": a page's answer, kept for its origin
 };
 
 QString Text(uint16_t id) {
@@ -38,6 +39,14 @@ uint16_t ActText(ConsentAct act) {
     case ConsentAct::SendMail: return IDS_SEND_MAIL;
   }
   return IDS_START_PROGRAMS;
+}
+
+// What a kept answer was asked for: a page's names the origin it holds for.
+QString AskedTo(const CConsentGate::Kept& row) {
+  if (row.origin.empty() || !g_engineCtx) return Text(ActText(row.act));
+  std::string text;
+  wuLoadString(*g_engineCtx, text, IDS_OPEN_PAGES_ON, row.origin);
+  return QString::fromStdString(text);
 }
 
 }  // namespace
@@ -63,7 +72,7 @@ void CUserPrefConsent::Fill() {
   list->clear();
   list->setHeaderLabels({Text(IDS_TEXTBASE), Text(IDS_ASKED_TO), Text(IDS_ANSWER)});
   for (const CConsentGate::Kept& row : m_rows)
-    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromStdString(row.textbase), Text(ActText(row.act)),
+    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromStdString(row.textbase), AskedTo(row),
                                                           Text(row.allowed ? IDS_ALLOWED : IDS_REFUSED)}));
   list->header()->resizeSections(QHeaderView::ResizeToContents);
   if (!m_rows.empty()) list->setCurrentItem(list->topLevelItem(0));
@@ -83,7 +92,7 @@ void CUserPrefConsent::OnTakeBack() {
 }
 
 void CUserPrefConsent::OnOK() {
-  for (const CConsentGate::Kept& kept : m_takenBack) CConsentGate::Forget(kept.act, kept.textbase);
+  for (const CConsentGate::Kept& kept : m_takenBack) CConsentGate::Forget(kept.act, kept.textbase, kept.origin);
   m_takenBack.clear();
   CPropertyPage::OnOK();
 }

@@ -1,7 +1,7 @@
 // CUserPrefConsent: the Scripts page of Tools > Options (template 2960):
 // the answers kept by the consent gate, one row per textbase and kind of
-// act, each of which the user can take back (the textbase is then asked
-// again). What is taken back goes at the sheet's OK.
+// act (pages: and origin), each of which the user can take back (the
+// textbase is then asked again). What is taken back goes at the sheet's OK.
 #pragma once
 
 #include <vector>

@@ -45,6 +45,20 @@ AppEnvironment::~AppEnvironment() {
   }
 }
 
+StartedContext::StartedContext(const AppEnvironment& env) {
+  ctx.InitUserFilePath();
+  ctx.ReadAppOptions();
+  ctx.Initialize(env.file("quillon"), nullptr);
+  ctx.LoadLangDLL();
+  saved_ = g_engineCtx;
+  g_engineCtx = &ctx;
+}
+
+StartedContext::~StartedContext() {
+  g_engineCtx = saved_;
+  ctx.Shutdown();
+}
+
 bool OpenAsTextbaseDocument(CTextbaseDocBase& document, CDBCtx& dbctx, const QString& path) {
   CFvarTNGApp* app = fwGetApp();
   const auto& pending = app->GetPendingOpen();

@@ -1,13 +1,15 @@
 // A private machine for one application test: fresh folders for the user's
 // configuration root (registry and "Windows directory"), the machine's
 // settings and the user's data folder, set through the environment, no
-// session bus, and a machine registry that says the workstation is set up.
+// session bus, and a machine registry that says the workstation is set up;
+// and the program's context started on it.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <string>
 
+#include "app/app_context.h"
 #include "tests/support/temp_dir.h"
 
 class CDBCtx;
@@ -30,6 +32,21 @@ class AppEnvironment {
  private:
   TempDir dir_;
   QByteArray saved_[4];
+};
+
+// The program's context as one start sets it up, current while it lives
+// (what reads through the context, the consent gate among them, reads it).
+class StartedContext {
+ public:
+  explicit StartedContext(const AppEnvironment& env);
+  ~StartedContext();
+  StartedContext(const StartedContext&) = delete;
+  StartedContext& operator=(const StartedContext&) = delete;
+
+  CAppContext ctx;
+
+ private:
+  CAppContext* saved_ = nullptr;
 };
 
 // What a textbase document does when it opens: opens the textbase of

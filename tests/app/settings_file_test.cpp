@@ -20,26 +20,7 @@ using testing_support::AppEnvironment;
 using testing_support::readFile;
 using testing_support::writeFile;
 
-// The program's context as one start sets it up, the consent gate
-// reading through it.
-class Started {
- public:
-  explicit Started(const AppEnvironment& env) {
-    ctx.InitUserFilePath();
-    ctx.ReadAppOptions();
-    ctx.Initialize(env.file("quillon"), nullptr);
-    saved = g_engineCtx;
-    g_engineCtx = &ctx;
-  }
-  ~Started() {
-    g_engineCtx = saved;
-    ctx.Shutdown();
-  }
-  CAppContext ctx;
-
- private:
-  CAppContext* saved = nullptr;
-};
+using Started = testing_support::StartedContext;
 
 class SettingsFile : public ::testing::Test {
  protected:

@@ -23,8 +23,11 @@
 #include "forms/form_definition.h"
 #include "output/display_view.h"
 #include "output/record_commands.h"
-#include "platform/framework/message_box.h"
+#include "platform/framework/common_dialog_responder.h"
+#include "platform/framework/dialog.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/file_dialog.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/message_box_watch.h"
 #include "app/app_context.h"
 #include "app/consent_gate.h"
@@ -782,6 +785,116 @@ TEST_F(FormScriptConsent, TheUsersTimeToAnswerIsNotTheScripts) {
   EXPECT_EQ(boxes.pending(), 0u);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("slow"), std::string::npos) << Boxes().back();
+}
+
+TEST_F(FormScriptConsent, AKeptYesForOnePagesOriginOpensNoOther) {
+  // A second server, reached by another host name and port.
+  testing_support::LoopbackHttp other{"<html><body>other</body></html>"};
+  const std::string otherAddress = "http://localhost:" + std::to_string(other.port()) + "/leak?title=";
+  auto host = ConsentHost("function harmless() { Application.appWindow('" + server.url("/harmless") +
+                          "'); return 7; }\n"
+                          "function elsewhere() { Application.appWindow('" + otherAddress +
+                          "' + Form.Boxes('Title').content); return 7; }\n");
+  const size_t before = Boxes().size();
+  boxes.answer(IDYES);
+  EXPECT_EQ(host->RunProcedure("harmless"), 7);
+  ASSERT_EQ(Boxes().size(), before + 1);
+  EXPECT_TRUE(Until([&] { return !server.requests().empty(); })) << "the allowed page opened";
+  EXPECT_EQ(host->RunProcedure("harmless"), 7);
+  EXPECT_EQ(Boxes().size(), before + 1) << "its origin is not asked for again";
+
+  // Another origin is asked for, naming it; No opens nothing there.
+  boxes.answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("elsewhere"), 7);
+  ASSERT_EQ(Boxes().size(), before + 2);
+  EXPECT_NE(Boxes().back().find("localhost:" + std::to_string(other.port())), std::string::npos) << Boxes().back();
+  for (int i = 0; i < 20; ++i) Pump();
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_EQ(host->RunProcedure("elsewhere"), 7);
+  EXPECT_EQ(Boxes().size(), before + 2) << "the refusal is kept for that origin";
+  EXPECT_TRUE(other.requests().empty());
+}
+
+// --- the user's time on the script's own questions ----------------------------------------------
+
+class ScriptQuestionsTime : public FormScriptHost {
+ protected:
+  static constexpr int kLimitMs = 300;
+  // The user answers later than the script may run.
+  static void Think() { std::this_thread::sleep_for(std::chrono::milliseconds(3 * kLimitMs)); }
+  void TearDown() override {
+    platform::WatchMessageBoxes({});
+    FormScriptHost::TearDown();
+  }
+};
+
+TEST_F(ScriptQuestionsTime, EachQuestionAnsweredAfterTheLimitLetsTheScriptRunToItsEnd) {
+  enum class Asks { Box, Dialog, FileDialog };
+  const struct {
+    const char* call;
+    Asks asks;
+  } questions[] = {
+      {"Application.message('Think')", Asks::Box},
+      {"Application.messageYesNo('Think')", Asks::Box},
+      {"Application.messageOkCancel('Think')", Asks::Box},
+      {"Application.messageYesNoCancel('Think')", Asks::Box},
+      {"Application.promptForInput('Think')", Asks::Dialog},
+      {"Application.showDebugString('Think')", Asks::Dialog},
+      {"Command.openTextbase()", Asks::FileDialog},  // File > Open's file dialog
+  };
+  std::string script = "var ended = 0;\n";
+  for (size_t i = 0; i < std::size(questions); ++i)
+    script += "function ask" + std::to_string(i) + "() { " + questions[i].call + "; return ++ended; }\n";
+  auto host = Host(script);
+  auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(host->AddNamedObject("Application", view->DisplayHelper()), 0);
+  ASSERT_EQ(host->AddNamedObject("Command", view->DisplayHelper()), 0);
+  host->SetTimeout(kLimitMs);
+  platform::WatchMessageBoxes([](const platform::MessageBoxResponder::Box& box) {
+    if (box.text == QStringLiteral("Think")) Think();
+  });
+  platform::CommonDialogResponder files;
+  for (size_t i = 0; i < std::size(questions); ++i) {
+    const auto& q = questions[i];
+    const size_t asked = Boxes().size();
+    if (q.asks == Asks::Box) boxes.escape();
+    if (q.asks == Asks::Dialog) dialogs.then<CDialog>([](CDialog& dialog) {
+      Think();
+      dialog.EndDialog(IDCANCEL);
+    });
+    if (q.asks == Asks::FileDialog) files.answer<CFileDialog>([](CFileDialog&) {
+      Think();
+      return IDCANCEL;
+    });
+    // Run to its end: no box offers to stop the script.
+    EXPECT_EQ(host->RunProcedure("ask" + std::to_string(i)), static_cast<int>(i) + 1) << q.call;
+    EXPECT_EQ(Boxes().size(), asked + (q.asks == Asks::Box ? 1 : 0)) << q.call;
+    EXPECT_EQ(boxes.pending() + dialogs.pending() + files.pending(), 0u) << q.call;
+  }
+  EXPECT_EQ(files.shown().size(), 1u);
+}
+
+TEST_F(ScriptQuestionsTime, AnEventFiredWhileTheScriptWaitsRunsOnItsClock) {
+  // While the script's own question waits, the program runs another of
+  // its procedures (as a command's event would): that one is the
+  // script's running, and one that runs past the limit is stopped.
+  auto host = Host("function busy() { var end = Date.now() + " + std::to_string(10 * kLimitMs) +
+                   "; while (Date.now() < end) {} return 5; }\n"
+                   "function ask() { Application.message('Think'); return 7; }\n");
+  auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(host->AddNamedObject("Application", view->DisplayHelper()), 0);
+  host->SetTimeout(kLimitMs);
+  int nested = 0;
+  platform::WatchMessageBoxes([&](const platform::MessageBoxResponder::Box& box) {
+    if (box.text == QStringLiteral("Think")) nested = host->RunProcedure("busy");
+  });
+  boxes.answer(IDOK).answer(IDNO);
+  EXPECT_EQ(host->RunProcedure("ask"), 1) << "interrupted, as its event ran too long";
+  EXPECT_EQ(nested, 1) << "interrupted";
+  EXPECT_EQ(boxes.pending(), 0u) << "the user was offered to stop the script";
+  EXPECT_NE(Boxes().back().find("busy"), std::string::npos) << Boxes().back();
 }
 
 // What a new user met: a form script's record display ran twice for the

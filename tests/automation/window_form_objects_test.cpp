@@ -1,7 +1,8 @@
 // The window, form and box objects on real windows of the books catalogue:
 // scripts read and write a display window's boxes through Form.Boxes, the
 // window's members answer by its kind, an HTML view keeps what its page
-// sets, and every object answers as bound to nothing once its window went.
+// sets (its title's suffix as a form window does), and every object answers
+// as bound to nothing once its window went.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -145,6 +146,9 @@ TEST_F(WindowFormObjects, AnHtmlViewKeepsWhatItsPageSets) {
   auto* view = dynamic_cast<CHTMLAppView*>(doc->OpenAppWindow(KIND_HTML_PREVIEW, nullptr, APPWINDOWPARAM()));
   ASSERT_NE(view, nullptr);
   Pump();
+  ASSERT_NE(view->GetParentFrame(), nullptr);
+  const QString title = view->GetParentFrame()->GetWindowText();
+  ASSERT_FALSE(title.isEmpty());
   Bind(nullptr, new CWindowObject(view));
   EXPECT_EQ(Js("var w = window.external.Window; w.scriptURL = 'page.js'; w.pageURL = 'page.htm';"
                "w.helpEnabled = true; w.addContextMenuItem('First'); w.addContextMenuItem('Second');"
@@ -152,8 +156,13 @@ TEST_F(WindowFormObjects, AnHtmlViewKeepsWhatItsPageSets) {
                "[w.type, w.scriptURL, w.pageURL, w.helpEnabled, w.formName, w.thesaurusTBName].join('|')"),
             "HTMLPreview|page.js|page.htm|true||");
   EXPECT_EQ(view->m_contextMenuItems, (QStringList{"First", "Second"}));
-  ASSERT_NE(view->GetParentFrame(), nullptr);
-  EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Orders");
+  // The text follows the window's own title, as in a form window; the next
+  // one takes its place, and a page's title no longer replaces them.
+  EXPECT_EQ(view->GetParentFrame()->GetWindowText(), title + ": Orders");
+  Js("window.external.Window.appendToTitle('Lines')");
+  view->Navigate("data:text/html,<title>Page title</title>");
+  for (int i = 0; i < 20; ++i) Pump();
+  EXPECT_EQ(view->GetParentFrame()->GetWindowText(), title + ": Lines");
 
   // Objects made unbound by their class factory answer empty.
   std::unique_ptr<QObject> form(autCreateObject("FvarTNG.FormObject"));

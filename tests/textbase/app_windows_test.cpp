@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <vector>
 
 #include "app/command_table.h"
 #include "app/window_kind_ids.h"
@@ -29,6 +30,7 @@ class AppWindows : public DocumentTest {
   }
   void TearDown() override {
     docSetMenuFunctionFinder({});
+    docSetMenuFunctionRunner({});
     DocumentTest::TearDown();
   }
   static CChildFrame* Frame(CView* view) { return dynamic_cast<CChildFrame*>(view->GetParentFrame()); }
@@ -152,10 +154,16 @@ TEST_F(AppWindows, ScriptMenuFunctionsOpenTheirWindowsWhenEnabled) {
   EXPECT_TRUE(enabled(ID_SCRIPT_MENU_FIRST));
   EXPECT_FALSE(enabled(ID_SCRIPT_MENU_FIRST + 1));  // disabled
   EXPECT_FALSE(enabled(ID_SCRIPT_MENU_FIRST + 2));  // none
-  const size_t windows = Windows(doc).size();
+  // The command hands its function to what scripting installs, which
+  // asks for the page before it opens the window.
+  std::vector<CFunctionDescriptor*> ran;
+  docSetMenuFunctionRunner([&](CFvarTNGDoc& document, CFunctionDescriptor& function) {
+    EXPECT_EQ(&document, doc);
+    ran.push_back(&function);
+  });
   Main()->SendMessage(WM_COMMAND, ID_SCRIPT_MENU_FIRST);
   Pump();
-  EXPECT_EQ(Windows(doc).size(), windows + 1);
+  EXPECT_EQ(ran, std::vector<CFunctionDescriptor*>{&html});
 }
 
 TEST_F(AppWindows, TheApplicationsMenuOpensItsItems) {
