@@ -83,6 +83,7 @@ class SlowReads {
   bool Installed() const { return real_ != nullptr; }
   void Start(std::function<void(int read)> onRead) {
     onRead_ = std::move(onRead);
+    reads_.store(0);
     on_.store(true);
   }
 
@@ -394,8 +395,8 @@ TEST_F(TextbaseCheck, AStopWhileATableIsReadEndsTheCheckWithinASecond) {
   ckSetCheckLookHookForTesting([&](CHKTBCTX& check, int in) {
     phase.store(in);
     if (in != CKPHASE_FILE || running.exchange(&check)) return;
-    // Well into the phase, a read of a table's pages is where the stop
-    // comes, from elsewhere as the dialog's would.
+    // A dozen reads into the phase, in the middle of a table's pages, the
+    // stop is asked as the dialog asks it: by the state word alone.
     disk.Start([&](int read) {
       if (read != 12) return;
       CHKTBCTX* at = running.load();
@@ -409,6 +410,7 @@ TEST_F(TextbaseCheck, AStopWhileATableIsReadEndsTheCheckWithinASecond) {
   const double late = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
   ckSetCheckLookHookForTesting({});
   ASSERT_EQ(o.status, ST_OK) << o.report;
+  ASSERT_NE(phaseAtStop, 0) << "no stop came";
   EXPECT_EQ(phaseAtStop, CKPHASE_FILE) << "the stop came while the file was read";
   EXPECT_LT(fileDoneAtStop, 1.0f);
   EXPECT_TRUE(o.stopped);

@@ -563,8 +563,16 @@ class Checker final : public store::QueryWatch {
   void Repair(store::Db& db, bool fileDamaged) {
     if (!Enter(CKPHASE_REPAIR)) return;
     if (fileDamaged) {
-      if (store::rebuildSqlIndexes(db)) Repaired(kRepairedFile);
-      else NotRepaired();
+      bool rebuilt = false;
+      {
+        // One statement rebuilds every index of the file; a stop ends it,
+        // and its rollback leaves the file as it was.
+        const store::WatchScope watching(db, this);
+        const StopInterrupter interrupting(db, c_);
+        rebuilt = store::rebuildSqlIndexes(db);
+      }
+      if (rebuilt) Repaired(kRepairedFile);
+      else if (!Stopped()) NotRepaired();
     }
     if ((termsBad_ || wordsBad_) && !Stopped()) {
       const uint8_t what = (termsBad_ ? RDX_TERMS : 0) | (wordsBad_ ? RDX_WORDS : 0);
