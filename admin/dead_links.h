@@ -118,7 +118,8 @@ class CDeadLinksCtx {
   int32_t highestRecord = 0;    // the whole textbase: the last number walked to
   std::unique_ptr<CFValueList> values;  // the checked and the status field of the current record
   std::unique_ptr<CLinkRequests> requests;  // dead-link mode: made at the first address, kept for the run
-  // Time-outs of each request: for the connection, and for all of it.
+  // Time-outs of each request: for the connection, and for all of it
+  // (taken when the run record asks its first address).
   long connectTimeoutMs = 60000;
   long totalTimeoutMs = 90000;
   // The dead-link checker's time-out of each address as the options show
