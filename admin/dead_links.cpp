@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
 
+#include "admin/dead_links_requests.h"
 #include "app/dialogs/profile_store.h"
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -49,11 +51,15 @@ constexpr uint16_t IDS_URL_TIMED_OUT = 64210;   // with the seconds waited
 // The result lines of a local file named where an address was expected.
 constexpr uint16_t IDS_URL_FILE_FOUND = 64211;
 constexpr uint16_t IDS_URL_FILE_NOT_FOUND = 64212;
+// The result line of a web address that cannot be taken apart ("http://[::1").
+constexpr uint16_t IDS_URL_MALFORMED = 64214;
 
-// A batch of the dead-link run: at most this many records, or this many
-// entries, are read and then checked at once.
-constexpr size_t kBatchRecords = 16;
-constexpr size_t kBatchEntries = 32;
+// The dead-link run reads records ahead while their addresses are asked
+// about: at most this many addresses wait for their answers (enough to
+// keep every request thread busy while the first record waits).
+constexpr size_t kAddressesAhead = 4 * CLinkRequests::kThreads;
+// And at most this many records are read ahead (those without addresses too).
+constexpr size_t kRecordsAhead = 64;
 
 constexpr char kAgent[] = "Trellic Dead Links Checker";
 constexpr char kFound[] = "Found: ";
@@ -176,6 +182,16 @@ bool HasScheme(const std::string& address) {
   return false;
 }
 
+// Whether an address the HTTP layer would not request was meant for the
+// web: it names http or https, or no scheme at all. Such an address is
+// malformed; any other is of a scheme that is never checked.
+bool MeantForTheWeb(const std::string& address) {
+  if (!CHttpSession::HasScheme(address)) return true;
+  std::string scheme = address.substr(0, address.find(':'));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  return scheme == "http" || scheme == "https";
+}
+
 void AppendLine(std::string& result, const std::string& line) {
   if (!result.empty()) result += "\r\n";
   result += line;
@@ -278,62 +294,65 @@ int CDeadLinksCtx::CheckURLEntry(const std::string& entry, std::string& result) 
   return 0;
 }
 
+CLinkRequests& CDeadLinksCtx::Requests() {
+  if (!requests)
+    requests = std::make_unique<CLinkRequests>(kAgent, connectTimeoutMs, totalTimeoutMs, status.state);
+  return *requests;
+}
+
+bool CDeadLinksCtx::BeginURLEntry(const std::string& entry, const std::string& when, std::string& line,
+                                  size_t& ticket) {
+  const std::string address = Trimmed(entry);
+  std::string file = LocalFileOf(address);
+  // A name without a scheme that is a file beside the textbase is that
+  // file, as the File Existence Checker reads the same name; any other is
+  // an address on the web.
+  if (file.empty() && !HasScheme(address) && !address.empty() && context) {
+    const std::string beside = (std::filesystem::path(context->TextbaseFolder()) / address).string();
+    if (texist(beside)) file = beside;
+  }
+  if (file.empty()) {
+    ticket = Requests().Ask(address);
+    return false;
+  }
+  line.clear();
+  if (const CTX* ctx = context ? context->Ctx() : nullptr)
+    wuLoadString(*ctx, line, texist(file) ? IDS_URL_FILE_FOUND : IDS_URL_FILE_NOT_FOUND, address, when);
+  return true;
+}
+
+std::string CDeadLinksCtx::LineOfAnswer(const HttpHeadResult& answer, const std::string& address,
+                                        const std::string& when) const {
+  const CTX* ctx = context ? context->Ctx() : nullptr;
+  std::string line;
+  if (!ctx || answer.failure == HttpFailure::Stopped) return line;
+  if (answer.failure == HttpFailure::TimedOut) {
+    const int32_t seconds = static_cast<int32_t>((totalTimeoutMs + 999) / 1000);
+    wuLoadString(*ctx, line, IDS_URL_TIMED_OUT, answer.url, when, seconds);
+  } else if (answer.failure == HttpFailure::BadUrl && MeantForTheWeb(Trimmed(address))) {
+    wuLoadString(*ctx, line, IDS_URL_MALFORMED, answer.url, when);
+  } else if (answer.failure != HttpFailure::None) {
+    wuLoadString(*ctx, line, LineOfFailure(answer.failure), answer.url, when);
+  } else {
+    const uint16_t id = LineOfCode(answer.code);
+    const int32_t code = static_cast<int32_t>(answer.code);
+    if (id == IDS_URL_OTHER) wuLoadString(*ctx, line, id, answer.url, when, code);
+    else if (id >= IDS_URL_2XX && id <= IDS_URL_5XX) wuLoadString(*ctx, line, id, answer.url, when, code, answer.reason);
+    else wuLoadString(*ctx, line, id, answer.url, when);
+  }
+  return line;
+}
+
 std::vector<std::string> CDeadLinksCtx::CheckURLEntries(const std::vector<std::string>& entries) {
   const std::string when = CheckedWhen();
-  const CTX* ctx = context ? context->Ctx() : nullptr;
   std::vector<std::string> lines(entries.size());
-  // Local files are looked for on disk; the web addresses go to their
-  // servers together.
-  std::vector<std::string> addresses;
-  std::vector<size_t> addressAt;
+  std::vector<std::pair<size_t, size_t>> asked;  // entry, ticket
   for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string address = Trimmed(entries[i]);
-    std::string file = LocalFileOf(address);
-    // A name without a scheme that is a file beside the textbase is that
-    // file, as the File Existence Checker reads the same name; any other
-    // is an address on the web.
-    if (file.empty() && !HasScheme(address) && !address.empty() && context) {
-      const std::string beside = (std::filesystem::path(context->TextbaseFolder()) / address).string();
-      if (texist(beside)) file = beside;
-    }
-    if (file.empty()) {
-      addresses.push_back(address);
-      addressAt.push_back(i);
-      continue;
-    }
-    entriesChecked.fetch_add(1, std::memory_order_relaxed);
-    if (ctx) wuLoadString(*ctx, lines[i], texist(file) ? IDS_URL_FILE_FOUND : IDS_URL_FILE_NOT_FOUND, address, when);
+    size_t ticket = 0;
+    if (!BeginURLEntry(entries[i], when, lines[i], ticket)) asked.emplace_back(i, ticket);
   }
-  if (addresses.empty()) return lines;
-  if (!http) http = std::make_unique<CHttpSession>(kAgent);
-  http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
-  uint32_t told = 0;
-  const auto tick = [&](size_t ended) {
-    entriesChecked.fetch_add(static_cast<uint32_t>(ended) - told, std::memory_order_relaxed);
-    told = static_cast<uint32_t>(ended);
-    return status.state.load(std::memory_order_acquire) == WS_STOP;
-  };
-  const std::vector<HttpHeadResult> answers = http->HeadAll(addresses, tick);
-  entriesChecked.fetch_add(static_cast<uint32_t>(addresses.size()) - told, std::memory_order_relaxed);
-  const int32_t seconds = static_cast<int32_t>((totalTimeoutMs + 999) / 1000);
-  for (size_t k = 0; k < answers.size(); ++k) {
-    const HttpHeadResult& answer = answers[k];
-    std::string& line = lines[addressAt[k]];
-    if (!ctx) continue;
-    if (answer.failure == HttpFailure::Stopped) {
-      line.clear();
-    } else if (answer.failure == HttpFailure::TimedOut) {
-      wuLoadString(*ctx, line, IDS_URL_TIMED_OUT, answer.url, when, seconds);
-    } else if (answer.failure != HttpFailure::None) {
-      wuLoadString(*ctx, line, LineOfFailure(answer.failure), answer.url, when);
-    } else {
-      const uint16_t id = LineOfCode(answer.code);
-      const int32_t code = static_cast<int32_t>(answer.code);
-      if (id == IDS_URL_OTHER) wuLoadString(*ctx, line, id, answer.url, when, code);
-      else if (id >= IDS_URL_2XX && id <= IDS_URL_5XX) wuLoadString(*ctx, line, id, answer.url, when, code, answer.reason);
-      else wuLoadString(*ctx, line, id, answer.url, when);
-    }
-  }
+  for (const auto& [i, ticket] : asked) lines[i] = LineOfAnswer(Requests().Take(ticket), entries[i], when);
+  CountChecked(lines);
   return lines;
 }
 
@@ -399,7 +418,6 @@ STATUS CDeadLinksCtx::ReadValues() {
 }
 
 STATUS CDeadLinksCtx::ReadEntries(std::vector<std::string>& entries) {
-  status.processed.fetch_add(1, std::memory_order_relaxed);
   const STATUS read = ReadValues();
   if (read != ST_OK) return read;
   for (const std::string_view entry : entriesOf(m_checked->getData())) {
@@ -426,6 +444,7 @@ void CDeadLinksCtx::WriteLines(const std::vector<std::string>& lines) {
 
 STATUS CDeadLinksCtx::CheckRecord() {
   std::vector<std::string> entries;
+  status.processed.fetch_add(1, std::memory_order_relaxed);
   const STATUS read = ReadEntries(entries);
   if (read != ST_OK) return read;
   std::vector<std::string> lines;
@@ -444,45 +463,74 @@ STATUS CDeadLinksCtx::CheckRecord() {
   return read;
 }
 
-STATUS CDeadLinksCtx::CheckBatch(bool& more) {
-  // The records of the batch with their entries' place among all entries.
-  struct Pending {
+void CDeadLinksCtx::CountChecked(const std::vector<std::string>& lines) {
+  const auto checked = std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return !line.empty(); });
+  entriesChecked.fetch_add(static_cast<uint32_t>(checked), std::memory_order_relaxed);
+}
+
+STATUS CDeadLinksCtx::CheckURLRecords() {
+  // A record read, and its addresses waiting for their answers. Records
+  // are counted, and their entries, as they come to the front: a run
+  // that ends early counts those it went through.
+  struct Waiting {
     int32_t recno;
-    size_t first, count;
+    STATUS read;
+    std::string when;
+    std::vector<std::string> entries, lines;
+    std::vector<std::pair<size_t, size_t>> asked;  // entry, ticket
   };
-  std::vector<Pending> batch;
-  std::vector<std::string> entries;
-  STATUS stop = ST_OK;
-  do {
-    std::vector<std::string> mine;
-    const STATUS read = ReadEntries(mine);
-    if (failed.load(std::memory_order_acquire) || read > 0) {
-      if (read > 0) stop = read;
-      more = false;
-      break;
+  std::deque<Waiting> waiting;
+  size_t addressesAsked = 0;
+  STATUS ended = ST_OK;
+  bool more = true;
+  for (;;) {
+    // Reads ahead while the requests have room.
+    while (more && addressesAsked < kAddressesAhead && waiting.size() < kRecordsAhead) {
+      if (status.WaitWhilePaused()) {
+        more = false;
+        break;
+      }
+      Waiting record{currentRecord, ST_OK, CheckedWhen(), {}, {}, {}};
+      record.read = ReadEntries(record.entries);
+      if (failed.load(std::memory_order_acquire) || record.read > 0) {
+        if (record.read > 0) ended = record.read;
+        status.processed.fetch_add(1, std::memory_order_relaxed);
+        more = false;
+        break;
+      }
+      record.lines.resize(record.entries.size());
+      for (size_t i = 0; i < record.entries.size(); ++i) {
+        size_t ticket = 0;
+        if (!BeginURLEntry(record.entries[i], record.when, record.lines[i], ticket)) record.asked.emplace_back(i, ticket);
+      }
+      addressesAsked += record.asked.size();
+      waiting.push_back(std::move(record));
+      more = NextRecord() != 0;
     }
-    if (read == ST_OK && !mine.empty()) {
-      batch.push_back({currentRecord, entries.size(), mine.size()});
-      entries.insert(entries.end(), mine.begin(), mine.end());
-    }
-    more = NextRecord() != 0;
-  } while (more && batch.size() < kBatchRecords && entries.size() < kBatchEntries);
-  if (entries.empty()) return stop;
-  const std::vector<std::string> lines = CheckURLEntries(entries);
-  // Each record is read again for its write: it may have changed while its
-  // addresses were asked about. The walk goes on from where it was.
-  const int32_t resume = currentRecord;
-  for (const Pending& record : batch) {
-    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(record.first);
-    const std::vector<std::string> mine(first, first + static_cast<std::ptrdiff_t>(record.count));
+    if (waiting.empty()) break;
+    // The first record waiting, once answered, is written. It is read again
+    // for its write: it may have changed while its addresses were asked
+    // about. The walk goes on from where it was.
+    Waiting& first = waiting.front();
+    for (const auto& [i, ticket] : first.asked)
+      first.lines[i] = LineOfAnswer(Requests().Take(ticket), first.entries[i], first.when);
+    addressesAsked -= first.asked.size();
+    status.processed.fetch_add(1, std::memory_order_relaxed);
+    CountChecked(first.lines);
     // A stop before every answer came leaves the record as it was.
-    if (std::find(mine.begin(), mine.end(), std::string()) != mine.end()) continue;
-    currentRecord = record.recno;
-    if (ReadValues() == ST_OK) WriteLines(mine);
+    if (first.read == ST_OK && !first.lines.empty() &&
+        std::find(first.lines.begin(), first.lines.end(), std::string()) == first.lines.end()) {
+      const int32_t walkAt = currentRecord;
+      currentRecord = first.recno;
+      if (ReadValues() == ST_OK) WriteLines(first.lines);
+      currentRecord = walkAt;
+    }
+    waiting.pop_front();
     if (failed.load(std::memory_order_acquire)) break;
+    const uint32_t total = status.total.load(std::memory_order_relaxed);
+    status.fraction.store(total ? static_cast<float>(status.processed.load()) / static_cast<float>(total) : 0.0f);
   }
-  currentRecord = resume;
-  return stop;
+  return ended;
 }
 
 int CDeadLinksCtx::NextRecord() {
@@ -536,17 +584,7 @@ void CDeadLinksCtx::Run() {
     status.fraction.store(total ? static_cast<float>(status.processed.load()) / static_cast<float>(total) : 0.0f);
   };
   if (fileMode == LINKCHECK_URL) {
-    // The addresses of several records are asked about at once, so that a
-    // slow server holds its own records only.
-    http = std::make_unique<CHttpSession>(kAgent);
-    http->SetTimeouts(connectTimeoutMs, totalTimeoutMs);
-    bool more = true;
-    while (more) {
-      if (status.WaitWhilePaused()) break;
-      const STATUS read = CheckBatch(more);
-      if (failed.load(std::memory_order_acquire) || read > 0) break;
-      tellProgress();
-    }
+    CheckURLRecords();
   } else {
     do {
       if (status.WaitWhilePaused()) break;
@@ -556,7 +594,7 @@ void CDeadLinksCtx::Run() {
       tellProgress();
     } while (NextRecord());
   }
-  http.reset();
+  requests.reset();
   values->Clear(1);
   values.reset();
   m_checked.reset();

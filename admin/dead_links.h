@@ -30,8 +30,9 @@ class CDBHeader;
 class CFValueList;
 class CFormattedValue;
 class CFvarTNGDoc;
-class CHttpSession;
+class CLinkRequests;
 class CRecSet;
+struct HttpHeadResult;
 
 // Which checker a run is.
 enum : int32_t {
@@ -74,18 +75,19 @@ class CDeadLinksCtx {
   // Checks the current record's entries and writes the results; answers
   // the status of reading it.
   STATUS CheckRecord();
-  // The dead-link run: reads the current record and those after it (up to
-  // a batch), asks about all their addresses at once and writes each
-  // record's results; `more` is false once the walk has ended. Answers the
-  // status of a read that ends the run, else ST_OK.
-  STATUS CheckBatch(bool& more);
+  // The dead-link run from the current record on: the addresses of the
+  // records ahead are asked about while the records before them are
+  // written, each record once all its entries are answered, in the walk's
+  // order. A record whose answers a stop cut short is left as it was.
+  // Answers the status of a read that ended the run, else ST_OK.
+  STATUS CheckURLRecords();
   // Checks one entry and appends its result line to `result` (CR LF
   // between lines); answer 0.
   int CheckURLEntry(const std::string& entry, std::string& result);
   // The result lines of the entries, in order: a local file (a "file:"
   // address, an absolute path) looked for on disk, every other entry
-  // asked of its server, all at once. A line is "" for an address whose
-  // answer a stop cut short.
+  // asked of its server, several at once. A line is "" for an address
+  // whose answer a stop cut short.
   std::vector<std::string> CheckURLEntries(const std::vector<std::string>& entries);
   int CheckFileEntry(const std::string& entry, std::string& result);
   // Reads the current record's stored value of the value's field, whole.
@@ -115,8 +117,9 @@ class CDeadLinksCtx {
   int32_t setIndex = -1;
   int32_t highestRecord = 0;    // the whole textbase: the last number walked to
   std::unique_ptr<CFValueList> values;  // the checked and the status field of the current record
-  std::unique_ptr<CHttpSession> http;   // dead-link mode, open during the loop
-  // Time-outs of each request: for the connection, and for all of it.
+  std::unique_ptr<CLinkRequests> requests;  // dead-link mode: made at the first address, kept for the run
+  // Time-outs of each request: for the connection, and for all of it
+  // (taken when the run record asks its first address).
   long connectTimeoutMs = 60000;
   long totalTimeoutMs = 90000;
   // The dead-link checker's time-out of each address as the options show
@@ -134,12 +137,22 @@ class CDeadLinksCtx {
  private:
   // The date and time as a result line writes them: "date time".
   std::string CheckedWhen() const;
+  // Begins the check of one entry of the dead-link checker: a local file is
+  // looked for at once and `line` is its result (true); any other entry is
+  // asked of its server and `ticket` is its request (false).
+  bool BeginURLEntry(const std::string& entry, const std::string& when, std::string& line, size_t& ticket);
+  // The result line of an answer to a request for `address` ("" for one a
+  // stop cut short).
+  std::string LineOfAnswer(const HttpHeadResult& answer, const std::string& address, const std::string& when) const;
+  CLinkRequests& Requests();
+  // Counts the entries whose lines are there (a stop leaves some out).
+  void CountChecked(const std::vector<std::string>& lines);
   // Logs why the current record was left alone (event 19); a fatal error
   // stops the run and stays pending for the report.
   void LogRecordStatus(STATUS status);
   void LogRecordError();
   // Reads the current record's checked and status fields (a failure is
-  // logged); ReadEntries also counts the record and gives its entries.
+  // logged); ReadEntries also gives its entries.
   STATUS ReadValues();
   STATUS ReadEntries(std::vector<std::string>& entries);
   // Writes the result lines into the status field of the record read.

@@ -30,7 +30,7 @@ enum : uint16_t {
   IDS_FIELD_LINE = 33235,
   IDS_MAX_RECORD = 33236,
   IDS_SIZES = 21423,
-  IDS_FILE_SIZES = 65111,  // the same, of a textbase in a file: no server words
+  IDS_FILE_SIZES = 65111,  // of a textbase in a file: each of its files, by what it is
   IDS_TOTAL_DATA = 33238,
   IDS_TERM_DATA = 33239,
   IDS_WORD_DATA = 33240,
@@ -198,13 +198,21 @@ STATUS admWriteAnalyzeReport(ANALYZETBCTX& run, tagTFILE* report) {
         static_cast<int>(run.maxEntryLength[fno]), static_cast<int>(run.maxFieldLength[fno]));
   }
   put(IDS_MAX_RECORD, static_cast<int>(run.maxRecordLength));
-  int64_t sqlSize = 0, available = 0;
-  if (db.GetSQLSize(sqlSize, available) != ST_OK) {
-    uResetError(ctx, run.dbctx);
-    sqlSize = 0;
+  if (header && !header->sqlServer.empty()) {
+    // The server keeps the textbase: its size is the server's, and the
+    // files here are the one naming it and the user file.
+    int64_t sqlSize = 0, available = 0;
+    if (db.GetSQLSize(sqlSize, available) != ST_OK) {
+      uResetError(ctx, run.dbctx);
+      sqlSize = 0;
+    }
+    put(IDS_SIZES, Number(ctx, sqlSize), Number(ctx, db.GetDBSize()));
+  } else {
+    // Each file as the file system gives it: the textbase file whole (its
+    // free pages too), its log and shared memory while it is open.
+    put(IDS_FILE_SIZES, Number(ctx, db.GetFileSize(FK_TEXTBASE)), Number(ctx, db.GetFileSize(FK_TEXTBASE_WAL)),
+        Number(ctx, db.GetFileSize(FK_TEXTBASE_SHM)), Number(ctx, db.GetFileSize(FK_USER_FILE)));
   }
-  const bool onServer = header && !header->sqlServer.empty();
-  put(onServer ? IDS_SIZES : IDS_FILE_SIZES, Number(ctx, sqlSize), Number(ctx, db.GetDBSize()));
   put(IDS_TOTAL_DATA, Number(ctx, static_cast<int64_t>(Kilobytes(run.totalData))));
   put(IDS_TERM_DATA, static_cast<int>(run.termEntries), Number(ctx, static_cast<int64_t>(Kilobytes(run.termData))));
   put(IDS_WORD_DATA, static_cast<int>(run.wordEntries), Number(ctx, static_cast<int64_t>(Kilobytes(run.wordData))));

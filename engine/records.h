@@ -365,6 +365,10 @@ class CFVDatabase {
   // pages in use) and the space free on the textbase's disk.
   int64_t GetDBSize();
   STATUS GetSQLSize(int64_t& needed, int64_t& available);
+  // The size in KB (rounded up) of one of the textbase's files as the file
+  // system gives it, by its kind: FK_TEXTBASE, FK_TEXTBASE_WAL,
+  // FK_TEXTBASE_SHM or FK_USER_FILE. 0 when the file is not there.
+  int64_t GetFileSize(int kind);
   // The store's description: file, owner, collation, schema version, each
   // table with its rows, page size, pages and free pages (CR LF lines).
   std::string getInfoStr();

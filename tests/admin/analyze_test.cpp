@@ -2,12 +2,14 @@
 // whose numbers are known, an empty one, and a stopped run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "admin/textbase_analyze.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/records.h"
+#include "engine/textfile.h"
 #include "engine/values.h"
 #include "tests/admin/maintenance_fixture.h"
 
@@ -38,6 +40,9 @@ type=1
 flags=0x100
 )";
 
+const std::string kMaskedSizes =
+    "\r\nTotal textbase size: textbase file - #KB; write-ahead log - #KB; shared memory - #KB; user file - #KB\r\n";
+
 class AnalyzeRun : public MaintenanceTest {
  protected:
   void SetUp() override {
@@ -62,11 +67,10 @@ class AnalyzeRun : public MaintenanceTest {
     opened.clear();
     return testing_support::readFile(report);
   }
-  // The sizes line (what the engine answers while the textbase is open,
-  // its log included) with its numbers as "#".
+  // The sizes line (the files as they are while the textbase is open, its
+  // log included: AnalyzeSizes) with its numbers as "#".
   static std::string Masked(const std::string& report) {
-    return std::regex_replace(report, std::regex("textbase file - [0-9,]+KB; other files - [0-9,]+KB"),
-                              "textbase file - #KB; other files - #KB");
+    return std::regex_replace(report, std::regex(" - [0-9,]+KB"), " - #KB");
   }
   std::vector<std::string> opened;
 };
@@ -81,7 +85,7 @@ TEST_F(AnalyzeRun, TheReportOfAKnownTextbase) {
     TextbaseFixture::Write(db, {{"Plain", "z"}});
     ASSERT_EQ(db.engPrimaryDBh()->Database().DeleteRecord(gone, DEL_IMMEDIATE), ST_OK);
   }
-  const std::string sizes = "\r\nTotal textbase size: textbase file - #KB; other files - #KB\r\n";
+  const std::string sizes = kMaskedSizes;
   const std::string report = Masked(Analyze("measured"));
   EXPECT_EQ(report,
             tb.path("measured") + "\r\n" +
@@ -101,7 +105,7 @@ TEST_F(AnalyzeRun, TheReportOfAKnownTextbase) {
 
 TEST_F(AnalyzeRun, AnEmptyTextbaseGivesZeros) {
   ASSERT_TRUE(tb.Create("measured", kMeasured));
-  const std::string sizes = "\r\nTotal textbase size: textbase file - #KB; other files - #KB\r\n";
+  const std::string sizes = kMaskedSizes;
   EXPECT_EQ(Masked(Analyze("measured")), tb.path("measured") + "\r\n" +
                                      "Analyzed 0 records\r\n\r\n"
                                      "Field                       Max Entries   Max Entry Length   Max Field Length\r\n"
@@ -192,6 +196,67 @@ TEST_F(AnalyzeRun, TheWorkerMeasuresWhatReadingEachRecordGives) {
   EXPECT_EQ(run.wordData, each.wordData);
   EXPECT_EQ(run.termEntries, each.termEntries);
   EXPECT_EQ(run.wordEntries, each.wordEntries);
+}
+
+// The sizes Analyze tells of a textbase in a file are its files' own, each
+// by what it is, in kilobytes of the size the file system gives: the
+// textbase file whole (pages its deleted records left free too), its
+// write-ahead log and shared memory while it is open, the user file.
+using AnalyzeSizes = AnalyzeRun;
+
+TEST_F(AnalyzeSizes, EachFileIsToldByWhatItIsAtItsSizeOnDisk) {
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, 0, "books"), ST_OK);
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  std::string notes;
+  for (int i = 0; i < 400; ++i) notes += "word" + std::to_string(i) + " ";
+  std::vector<int32_t> added;
+  for (int i = 0; i < 120; ++i)
+    added.push_back(TextbaseFixture::Write(db, {{"Title", "Sized " + std::to_string(i)}, {"Notes", notes}}));
+  for (size_t i = 0; i < 100; ++i) ASSERT_EQ(data.DeleteRecord(added[i], DEL_IMMEDIATE), ST_OK);
+  int64_t inUse = 0, available = 0;
+  ASSERT_EQ(data.GetSQLSize(inUse, available), ST_OK);
+
+  ANALYZETBCTX run;
+  run.dbctx = &db;
+  ASSERT_EQ(admAnalyzeWorker(&run), 0);
+  const std::string path = tb.dir().file("sizes.txt");
+  tagTFILE* report = tFileOpen(tb.ctx(), path, TFO_CREATE);
+  ASSERT_NE(report, nullptr);
+  txtfInitOutput(report, 1, 0);
+  ASSERT_EQ(admWriteAnalyzeReport(run, report), ST_OK);
+  ASSERT_EQ(tclose(report), ST_OK);
+
+  // The files as they are now, the textbase still open.
+  const auto kilobytes = [](const std::string& file) -> int64_t {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(file, ec);
+    return ec ? 0 : static_cast<int64_t>((bytes + 1023) / 1024);
+  };
+  std::string userFile;
+  ASSERT_EQ(tcatfname("books", tb.ctx().userFilePath, FK_USER_FILE, userFile), ST_OK);
+  const int64_t textbase = kilobytes(tb.path("books")), log = kilobytes(tb.path("books") + "-wal"),
+                shared = kilobytes(tb.path("books") + "-shm"), user = kilobytes(userFile);
+  EXPECT_GT(textbase, inUse) << "the fixture has free pages";
+  EXPECT_GT(log, 0);
+  EXPECT_GT(shared, 0);
+  EXPECT_GT(user, 0);
+
+  const std::string text = testing_support::readFile(path);
+  std::smatch line;
+  ASSERT_TRUE(std::regex_search(text, line,
+                                std::regex("\r\nTotal textbase size: textbase file - ([0-9,]+)KB; write-ahead log - "
+                                           "([0-9,]+)KB; shared memory - ([0-9,]+)KB; user file - ([0-9,]+)KB\r\n")))
+      << text;
+  const auto number = [](std::string digits) {
+    std::erase(digits, ',');
+    return std::stoll(digits);
+  };
+  EXPECT_EQ(number(line[1]), textbase);
+  EXPECT_EQ(number(line[2]), log);
+  EXPECT_EQ(number(line[3]), shared);
+  EXPECT_EQ(number(line[4]), user);
+  EXPECT_EQ(text.find("other files"), std::string::npos) << text;
 }
 
 }  // namespace

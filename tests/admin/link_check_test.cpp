@@ -324,6 +324,53 @@ TEST_F(LinkCheckRun, StopAnsweredYesEndsTheRunAndKeepsTheRecordsDone) {
   EXPECT_EQ(lines.back(), "Dead URL Link Checker done");
 }
 
+// A run over many addresses whose server is slow to answer asks about
+// several at once, to the same host too: a hundred addresses that each keep
+// their answer 0.3 s take a fraction of the thirty seconds they would one
+// after another, and each record gets its own line.
+TEST_F(LinkCheckRun, AHundredSlowAddressesAreAskedSeveralAtOnce) {
+  constexpr int32_t kAddresses = 100;
+  const auto slow = [](int32_t n) { return server->Url("/slow/0.3?page=" + std::to_string(n)); };
+  for (int32_t n = 1; n <= kRecords; ++n) Store(n, F_ADDRESS, slow(n));
+  for (int32_t n = kRecords + 1; n <= kAddresses; ++n)
+    ASSERT_EQ(testing_support::TextbaseFixture::Write(other, {{"Title", "Page " + std::to_string(n)}, {"Address", slow(n)}}),
+              n);
+  dialogs.then<CAskDeadLinkCheckDlg>([](CAskDeadLinkCheckDlg& dlg) {
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    platform::Press(dlg, Dlg::IDC_WHOLE_TEXTBASE);
+    platform::Press(dlg, Dlg::IDC_REPLACE);
+    platform::Press(dlg, IDOK);
+  });
+  WaitForTheRun();
+  boxes.answer(IDYES).answer(IDOK);
+  const auto start = std::chrono::steady_clock::now();
+  docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 100 field entries in 100 records.");
+  for (int32_t n = 1; n <= kAddresses; ++n)
+    EXPECT_EQ(WithoutDates(Stored(n, F_STATUS)),
+              "URL: '" + slow(n) + "'\n  Checked: *\n  Status: Live\n  Details: HTTP status 200 - Usual success response")
+        << n;
+  EXPECT_LT(seconds, 10.0) << "one after another they take 30 s";
+}
+
+// An address meant for the web that cannot be taken apart is told as
+// malformed, not as one of a scheme that is never checked.
+TEST_F(LinkCheckRun, AMalformedAddressIsToldAsSuch) {
+  Store(1, F_ADDRESS, "http://[::1\x1FHTTPS://[::1]:x/\x1F[::1\x1Fmailto:someone@127.0.0.1");
+  RunChecker(true);
+  const auto line = [](const std::string& url, const std::string& status, const std::string& details) {
+    return "URL: '" + url + "'\n  Checked: *\n  Status: " + status + "\n  Details: " + details;
+  };
+  const std::string malformed = "The address is not well formed, so it was not requested";
+  EXPECT_EQ(WithoutDates(Stored(1, F_STATUS)),
+            line("http://[::1", "Error", malformed) + "\r\n" + line("HTTPS://[::1]:x/", "Error", malformed) + "\r\n" +
+                line("http://[::1", "Error", malformed) + "\r\n" +
+                line("mailto:someone@127.0.0.1", "Not checked", "Only web addresses (http, https) and local files are checked"));
+  EXPECT_EQ(WithoutDates(Stored(2, F_STATUS)), Line200(2));
+}
+
 // While it lives, no file of this process may grow past `bytes`: a write
 // beyond fails (EFBIG; SIGXFSZ ignored), as on a full disk.
 class FileSizeLimit {
@@ -366,9 +413,9 @@ TEST_F(LinkCheckRun, AWriteTheDiskRefusesStopsTheRunAndIsNotToldAsSuccess) {
   const std::vector<std::string> shown = Boxes();
   ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
   EXPECT_FALSE(shown[1].empty());
-  // The first batch of records was checked together; its first write
-  // failed and ended the run.
-  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 16 field entries in 16 records.");
+  // The first record's write failed and ended the run; the records read
+  // ahead of it, whose addresses were being asked about, are not counted.
+  EXPECT_EQ(shown[2], "Processing stopped before completion.  Checked 1 field entry in 1 record.");
   EXPECT_EQ(Stored(1, F_STATUS), "");
   EXPECT_EQ(Stored(2, F_STATUS), "") << "no write after the failed one";
 }

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/files.h"
@@ -55,6 +60,49 @@ void damageIndexPage(const std::string& path, const std::string& index) {
   const std::string garbage(300, '\x07');
   file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
+
+// A busy disk: while it lives, SQLite's reads of files (through its system
+// layer, which the engine's own file layer passes every read to) each wait
+// `delayMs` once slowing is on, and `onRead` is told of each read slowed.
+class SlowReads {
+ public:
+  using Pread = ssize_t (*)(int, void*, size_t, off_t);
+  static_assert(sizeof(off_t) == 8, "pread64 takes a 64-bit offset");
+
+  explicit SlowReads(int delayMs) {
+    delay_ = delayMs;
+    system_ = sqlite3_vfs_find(nullptr);
+    real_ = reinterpret_cast<Pread>(system_->xGetSystemCall(system_, "pread64"));
+    if (real_) system_->xSetSystemCall(system_, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(&Slow));
+  }
+  ~SlowReads() {
+    if (real_) system_->xSetSystemCall(system_, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(real_));
+    on_.store(false);
+    onRead_ = {};
+  }
+  bool Installed() const { return real_ != nullptr; }
+  void Start(std::function<void(int read)> onRead) {
+    onRead_ = std::move(onRead);
+    reads_.store(0);
+    on_.store(true);
+  }
+
+ private:
+  static ssize_t Slow(int fd, void* buffer, size_t bytes, off_t at) {
+    if (on_.load()) {
+      if (onRead_) onRead_(++reads_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
+    }
+    return real_(fd, buffer, bytes, at);
+  }
+
+  sqlite3_vfs* system_ = nullptr;
+  static inline Pread real_ = nullptr;
+  static inline int delay_ = 0;
+  static inline std::atomic<bool> on_{false};
+  static inline std::atomic<int> reads_{0};
+  static inline std::function<void(int)> onRead_;
+};
 
 struct Outcome {
   STATUS status;
@@ -320,6 +368,55 @@ TEST_F(TextbaseCheck, AStopStillWritesTheReport) {
   EXPECT_NE(o.report.find("Check stopped by the user."), std::string::npos) << o.report;
   EXPECT_NE(o.report.find("Repairs made: 0."), std::string::npos) << o.report;
   EXPECT_EQ(sqlInt(tb.path(), "SELECT held FROM record_counts"), 15);
+}
+
+// SQLite checks all the pages of a table in one step of its statement, with
+// no look at the run's state between them: on a busy disk a big table takes
+// seconds. A Stop that comes while one is read ends the check at once.
+TEST_F(TextbaseCheck, AStopWhileATableIsReadEndsTheCheckWithinASecond) {
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    std::string notes;
+    for (int i = 0; i < 500; ++i) notes += "page ";
+    for (int i = 0; i < 150; ++i) TextbaseFixture::Write(db, {{"Title", "Long " + std::to_string(i)}, {"Notes", notes}});
+  }
+  constexpr int kDelayMs = 20;
+  const int64_t pages = sqlInt(tb.path(), "PRAGMA page_count");
+  ASSERT_GT(pages * kDelayMs, 3000) << "the file is read in well over a second";
+
+  SlowReads disk(kDelayMs);
+  ASSERT_TRUE(disk.Installed());
+  std::atomic<CHKTBCTX*> running{nullptr};
+  std::atomic<int> phase{0};
+  int phaseAtStop = 0;
+  float fileDoneAtStop = -1;
+  std::chrono::steady_clock::time_point stoppedAt;
+  ckSetCheckLookHookForTesting([&](CHKTBCTX& check, int in) {
+    phase.store(in);
+    if (in != CKPHASE_FILE || running.exchange(&check)) return;
+    // A dozen reads into the phase, in the middle of a table's pages, the
+    // stop is asked as the dialog asks it: by the state word alone.
+    disk.Start([&](int read) {
+      if (read != 12) return;
+      CHKTBCTX* at = running.load();
+      phaseAtStop = phase.load();
+      fileDoneAtStop = at->fractionFile.load();
+      stoppedAt = std::chrono::steady_clock::now();
+      at->status.state.store(WS_STOP);
+    });
+  });
+  const Outcome o = Check(OPENMODE_CHECK, false);
+  const double late = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
+  ckSetCheckLookHookForTesting({});
+  ASSERT_EQ(o.status, ST_OK) << o.report;
+  ASSERT_NE(phaseAtStop, 0) << "no stop came";
+  EXPECT_EQ(phaseAtStop, CKPHASE_FILE) << "the stop came while the file was read";
+  EXPECT_LT(fileDoneAtStop, 1.0f);
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.problems, 0) << o.report;
+  EXPECT_NE(o.report.find("Check stopped by the user."), std::string::npos) << o.report;
+  EXPECT_LT(late, 1.0) << "seconds from the stop to the end of the check";
 }
 
 TEST_F(TextbaseCheck, StoreDescriptionAndSizes) {

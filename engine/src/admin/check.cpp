@@ -4,10 +4,14 @@
 // word rows, word lists, counts, the deferred queue). Each problem is one
 // report line; a repair rebuilds derived data only, one line for each.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -127,6 +131,44 @@ struct TermDigests {
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// While it lives, a stop asked of the run from outside (the dialog's Stop,
+// the textbase's abort flag) interrupts the store's statement. The run's
+// own looks come between the store's steps, and some steps take long on a
+// big or busy file: SQLite reads every page of a table's check, of a
+// count or of a sort in one. It interrupts again at each turn while the
+// stop holds, since a statement that begins after an interrupt is not
+// interrupted by it.
+class StopInterrupter {
+ public:
+  StopInterrupter(store::Db& db, const CHKTBCTX& check) : thread_([this, &db, &check] { Run(db, check); }) {}
+  ~StopInterrupter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  StopInterrupter(const StopInterrupter&) = delete;
+  StopInterrupter& operator=(const StopInterrupter&) = delete;
+
+ private:
+  static constexpr std::chrono::milliseconds kTurn{20};
+
+  void Run(store::Db& db, const CHKTBCTX& check) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kTurn, [this] { return ended_; }))
+      if (check.status.state.load(std::memory_order_acquire) == WS_STOP ||
+          (check.dbctx && check.dbctx->TestAbortFlag()))
+        db.Interrupt();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ended_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
 };
 
 std::function<void(CHKTBCTX&, int)>& LookHook() {
@@ -521,8 +563,16 @@ class Checker final : public store::QueryWatch {
   void Repair(store::Db& db, bool fileDamaged) {
     if (!Enter(CKPHASE_REPAIR)) return;
     if (fileDamaged) {
-      if (store::rebuildSqlIndexes(db)) Repaired(kRepairedFile);
-      else NotRepaired();
+      bool rebuilt = false;
+      {
+        // One statement rebuilds every index of the file; a stop ends it,
+        // and its rollback leaves the file as it was.
+        const store::WatchScope watching(db, this);
+        const StopInterrupter interrupting(db, c_);
+        rebuilt = store::rebuildSqlIndexes(db);
+      }
+      if (rebuilt) Repaired(kRepairedFile);
+      else if (!Stopped()) NotRepaired();
     }
     if ((termsBad_ || wordsBad_) && !Stopped()) {
       const uint8_t what = (termsBad_ ? RDX_TERMS : 0) | (wordsBad_ ? RDX_WORDS : 0);
@@ -644,6 +694,7 @@ STATUS ckDoCheckTextbase(CHKTBCTX& check) {
   bool fileDamaged = false;
   if (!check.userFileOnly) {
     const store::WatchScope watching(db, &run);
+    const StopInterrupter interrupting(db, check);
     if (run.Enter(CKPHASE_FILE)) run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
     if (run.Enter(CKPHASE_ELEMENTS)) {
       run.CheckElements(db);
@@ -653,6 +704,7 @@ STATUS ckDoCheckTextbase(CHKTBCTX& check) {
   }
   if (st.userDb && run.Enter(CKPHASE_USER_FILE)) {
     const store::WatchScope watching(*st.userDb, &run);
+    const StopInterrupter interrupting(*st.userDb, check);
     bool userDamaged = false;
     run.CheckFile(*st.userDb, kUserFileTable, check.fractionUserFile, userDamaged);
     if (!run.Stopped()) run.CheckElements(*st.userDb);
@@ -661,6 +713,7 @@ STATUS ckDoCheckTextbase(CHKTBCTX& check) {
   if (!check.userFileOnly && !run.Stopped()) {
     {
       const store::WatchScope watching(db, &run);
+      const StopInterrupter interrupting(db, check);
       run.CheckRecords(db);
     }
     // The word index's vocabulary tables the records' phase made, gone

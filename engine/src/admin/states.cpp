@@ -76,6 +76,17 @@ int64_t CFVDatabase::GetDBSize() {
   return kilobytes(bytes);
 }
 
+int64_t CFVDatabase::GetFileSize(int kind) {
+  DatabaseState& st = *state_;
+  std::string folder = st.folder;
+  if (kind == FK_USER_FILE) {
+    if (!st.ctx || st.ctx->userFilePath.empty()) return 0;
+    folder = st.ctx->userFilePath;
+  }
+  std::string path;
+  return tcatfname(st.name, folder, kind, path) == ST_OK ? kilobytes(fileBytes(path)) : 0;
+}
+
 STATUS CFVDatabase::GetSQLSize(int64_t& needed, int64_t& available) {
   DatabaseState& st = *state_;
   needed = available = 0;

@@ -276,6 +276,13 @@ class Db {
 
   // The query watchdog, while a query runs (null: none).
   virtual void Watch(QueryWatch* watch) = 0;
+  // Ends the statement the connection runs now on its own thread, as a
+  // stop of the watch does (the statement fails); safe to call from any
+  // other thread while the connection is open, and nothing when no
+  // statement runs. For the steps that ask no watch while they run: SQLite
+  // reads all the pages of a table's check, or of a count, in one. A back
+  // end whose waits ask the watch themselves (a server's) needs nothing.
+  virtual void Interrupt() {}
   // The word index's cutter (before the word tables are made or used).
   // False with the error raised.
   virtual bool UseWordCutter(WordCutterMaker maker) = 0;

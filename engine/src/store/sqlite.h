@@ -153,6 +153,7 @@ class SqliteDb final : public Db {
   size_t HeldBytesLimit() const override { return size_t{4} << 20; }
   void SetBulk(bool on) override;
   void Watch(QueryWatch* watch) override;
+  void Interrupt() override { sqlite3_interrupt(db_); }
   // Kept until a statement first names the word index ("words": its
   // tables, its function): only then is its tokenizer registered with
   // FTS5, which an open that never searches or writes is spared.
