@@ -43,6 +43,14 @@ CSQLServerDlg::CSQLServerDlg(const std::string& preset, UINT titleId, CWnd* pare
 bool CSQLServerDlg::OnInitDialog() {
   QString title;
   if (AfxLoadString(m_nTitleId, title)) SetWindowText(title);
+  // File > New asks where the textbase goes, a local file first: the
+  // dialog speaks of places, not of the instances a server has.
+  if (m_nTitleId == IDS_NEW_TEXTBASE_PLACE) {
+    for (const auto& [id, text] : {std::pair{IDC_EXPLANATION, IDS_PLACE_EXPLANATION}, std::pair{IDC_INSTANCE_LABEL, IDS_PLACE_LABEL}}) {
+      QString shown;
+      if (AfxLoadString(text, shown)) SetDlgItemText(id, shown);
+    }
+  }
   if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_INSTANCE) ? GetDlgItem(IDC_INSTANCE)->GetWidget() : nullptr)) {
     // The engine's instances to choose from, and any server typed in: a
     // libpq connection text or service name (the preset when it is one).
