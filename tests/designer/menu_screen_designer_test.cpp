@@ -9,11 +9,14 @@
 // Screen Properties, Print Definition (read back from the PDF) and Refresh.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTest>
 #include <filesystem>
 
 #include "app/menu_screen_files.h"
+#include "app/profile_values.h"
+#include "app/program_settings.h"
 #include "designer/menu_design_view.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/menu_box_pages.h"
@@ -586,6 +589,35 @@ TEST_F(MenuScreenTitle, AFileThatNamesAnotherLayoutKeepsItsTitleOnceSavedAgain) 
   view->RunCommand(ID_SAVE_MENU);
   EXPECT_EQ(SavedLayout("fixture"), LAYOUT_MENU_SCREEN);
   EXPECT_EQ(NameOf(SavedReference("fixture")), "Reading Room");
+}
+
+// A menu screen whose script runs past its time limit as the running
+// screen reads the saved file again: the question to stop the script comes
+// while the designer closes (through its frame, as its close button does),
+// and the one close ends it.
+TEST_F(MenuScreenDesigner, OneCloseEndsTheDesignerAfterTheScriptTimeOutQuestion) {
+  ASSERT_TRUE(fwprofile::WriteInt(fwProgramIniFile(*g_engineCtx), "Advanced", "ScriptTimeLimit", 1));
+  FORMDEF def = menutest::MenuScreenDef({MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20)}, 0);
+  def.form.script = "function onFormOpen() { for (;;) {} }\n";
+  def.form.scriptLanguage = 1;
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "fixture", frmWriteDefinition(def, 96)), 0);
+  boxes.answer(IDNO);  // the running screen's script goes on
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  view->DesignHelper().AddDesignBox(BOXK_LITERAL);
+  ASSERT_TRUE(view->DesignHelper().IsFormChanged());
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  boxes.answer(IDYES);  // save the changes
+  boxes.answer(IDYES);  // stop the script
+  QWidget* sub = frame->GetWidget();
+  while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+  ASSERT_NE(sub, nullptr);
+  sub->close();
+  Pump();
+  EXPECT_EQ(boxes.pending(), 0u) << "saved, and the script's question asked";
+  EXPECT_EQ(View(), nullptr) << "one close";
+  EXPECT_EQ(Saved("fixture").size(), 2u);
 }
 
 TEST_F(MenuScreenDesigner, BoxPropertiesNameTheTargetOfTheSelectedBoxAndSaveKeepsIt) {
