@@ -595,7 +595,8 @@ void admOnLoadNewTextbase(CFvarTNGApp& app) {
     // made with File > New first, and the load goes on into it.
     if (fwAskQuestion(ctx, IDS_LOAD_MAKE_TEXTBASE_FIRST, path) != IDYES) return;
     CDocument* before = app.GetCurrentDocument();
-    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    // File > New takes the name the user gave here: it is not asked twice.
+    app.NewTextbase(path);
     auto* made = dynamic_cast<CFvarTNGDoc*>(app.GetCurrentDocument());
     if (!made || made == before) return;
     path = made->GetPathName().toStdString();

@@ -261,19 +261,28 @@ void CFvarTNGApp::DeleteTextbase(CDBCtx* dbctx, const std::string& name, const s
 }
 
 // File > New.
-void CFvarTNGApp::OnFileNew() {
+void CFvarTNGApp::OnFileNew() { NewTextbase(std::string()); }
+
+void CFvarTNGApp::NewTextbase(const std::string& givenPath) {
   if (EnsureUserFilePath() != 0) return;
   CTextbaseDocBase* previous = m_pCurrentDoc;
   if (previous && !previous->ConfirmLeaveRecord(KIND_ALL_WINDOWS)) return;
   CDBCtx* previousCtx = previous ? previous->GetDBCtx() : nullptr;
   CMainFrame* main = GetMainFrame();
 
-  // The new textbase's name: asked again until it may be used.
+  // The new textbase's name: the one given, else asked, and asked again
+  // until it may be used.
   std::string folder, name, server;
-  for (;;) {
-    std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(main, FAMILY_TEXTBASE, OFN_NOREADONLYRETURN);
-    if (!chosen) return;
-    fwSplitFileDialogPath(*chosen, &folder, &name, false);
+  for (bool given = !givenPath.empty();; given = false) {
+    if (given) {
+      OPENFILENAME named;
+      named.lpstrFile = givenPath;
+      fwSplitFileDialogPath(named, &folder, &name, false);
+    } else {
+      std::unique_ptr<OPENFILENAME> chosen = fwSaveFileDialog(main, FAMILY_TEXTBASE, OFN_NOREADONLYRETURN);
+      if (!chosen) return;
+      fwSplitFileDialogPath(*chosen, &folder, &name, false);
+    }
     if (CSQLServerDlg::AskNewTextbasePlace(m_ctx, server) != 0) return;
     if (CheckTextbaseNameFree(previousCtx, name, folder, server) != 0) continue;
     if (TextbaseBeingCreated(name, folder)) {

@@ -153,6 +153,10 @@ class CFvarTNGApp : public CWinApp {
   // Whether a creation mark of the textbase says someone is making it now;
   // a mark left by a process of this host that is gone is removed (false).
   bool TextbaseBeingCreated(const std::string& name, const std::string& folder);
+  // File > New on a name already chosen (`path`, the textbase's file): the
+  // name is not asked for again unless it cannot be used. An empty path
+  // asks for it, as File > New does.
+  void NewTextbase(const std::string& path);
 
   // The recent-file entry of a command 57616 to 57631 as the status bar
   // prompts it: its full path, empty beyond the list.

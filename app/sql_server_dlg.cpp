@@ -43,6 +43,15 @@ CSQLServerDlg::CSQLServerDlg(const std::string& preset, UINT titleId, CWnd* pare
 bool CSQLServerDlg::OnInitDialog() {
   QString title;
   if (AfxLoadString(m_nTitleId, title)) SetWindowText(title);
+  // Asked where a textbase goes (File > New, a copy), a local file first,
+  // the dialog speaks of places, not of the instances a server has; only
+  // Select SQL Instance speaks of instances.
+  if (m_nTitleId != IDS_SELECT_INSTANCE) {
+    for (const auto& [id, text] : {std::pair{IDC_EXPLANATION, IDS_PLACE_EXPLANATION}, std::pair{IDC_INSTANCE_LABEL, IDS_PLACE_LABEL}}) {
+      QString shown;
+      if (AfxLoadString(text, shown)) SetDlgItemText(id, shown);
+    }
+  }
   if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_INSTANCE) ? GetDlgItem(IDC_INSTANCE)->GetWidget() : nullptr)) {
     // The engine's instances to choose from, and any server typed in: a
     // libpq connection text or service name (the preset when it is one).

@@ -31,8 +31,10 @@ class CSQLServerDlg : public CDialog {
     IDS_NO_SQL_SERVER = 17553,
     IDS_LOCAL_FILE = 62460,          // the embedded instance in the list: "A local file on this computer"
     IDS_NEW_TEXTBASE_PLACE = 62461,  // File > New's caption: "Where the New Textbase Goes"
+    IDS_PLACE_EXPLANATION = 62462,   // asked for a place (File > New, a copy): "Choose where ..."
+    IDS_PLACE_LABEL = 62463,         // asked for a place: the list's label "&Keep it in:"
   };
-  enum : int { IDC_INSTANCE = 1000 };
+  enum : int { IDC_INSTANCE = 1000, IDC_EXPLANATION = 1001, IDC_INSTANCE_LABEL = 1002 };
 
   // The instance for a new textbase: 0 with the wired-in instance without
   // asking when the options name one; otherwise the dialog (`preset` chosen

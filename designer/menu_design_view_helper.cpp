@@ -213,6 +213,10 @@ int CMenuDesignViewHelper::OpenMenuScreenFile(const std::string& folder, const s
     return -1;
   }
   m_designKind = DESIGN_MENU_SCREEN;
+  // A menu-screen file holds a menu screen whatever layout its definition
+  // names: one saved as another layout is written back as a menu screen,
+  // with the reference that keeps its title.
+  m_layoutKind = LAYOUT_MENU_SCREEN;
   TakeFile(folder, name);
   // The frame shows the menu screen's own title when it has one.
   if (const std::string own = MenuScreenTitle(); !own.empty()) m_title = Cut(own);
@@ -233,6 +237,10 @@ int CMenuDesignViewHelper::ReloadNamedObject(const std::string&) {
   } else {
     CloseForm();
     CreateDefaultFonts(1);
+    // An empty form starts as a form; this one is a menu screen, whose
+    // definition carries its reference (and so its title), empty so far.
+    m_layoutKind = LAYOUT_MENU_SCREEN;
+    m_menuReference.fill(0);
     PrepareForm();
     Relayout(0);
   }

@@ -65,6 +65,17 @@ UINT CAcceleratorTable::CommandFor(QKeyCombination key) const {
   return 0;
 }
 
+UINT fwAcceleratorCommand(UINT windowKind, QKeyCombination key) {
+  // The window's own keys first; every other key keeps the meaning the main
+  // table gives it, in that window too.
+  for (const UINT id : {windowKind, IDR_ACCEL_MAIN}) {
+    if (id == 0) continue;
+    if (const CAcceleratorTable* table = CAcceleratorTable::Find(id))
+      if (const UINT command = table->CommandFor(key)) return command;
+  }
+  return 0;
+}
+
 bool fwTranslateAccelerator(CMDIFrameWnd* frame, const MSG* msg) {
   if (!frame || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
   // Only keys typed into the frame's own window: a dialog, even one owned by
@@ -73,13 +84,10 @@ bool fwTranslateAccelerator(CMDIFrameWnd* frame, const MSG* msg) {
   auto* receiver = qobject_cast<QWidget*>(msg->receiver);
   if (!receiver || !frame->GetWidget() || receiver->window() != frame->GetWidget()->window()) return false;
 
-  const CAcceleratorTable* table = nullptr;
-  if (CMDIChildWnd* child = frame->MDIGetActive()) table = CAcceleratorTable::Find(child->m_nIDHelp);
-  if (!table) table = CAcceleratorTable::Find(IDR_ACCEL_MAIN);
-  if (!table) return false;
   const auto key = static_cast<Qt::Key>(msg->wParam);
   const auto modifiers = Qt::KeyboardModifiers::fromInt(static_cast<int>(msg->lParam));
-  const UINT command = table->CommandFor(QKeyCombination(modifiers, key));
+  CMDIChildWnd* child = frame->MDIGetActive();
+  const UINT command = fwAcceleratorCommand(child ? child->m_nIDHelp : 0, QKeyCombination(modifiers, key));
   if (command == 0) return false;
   frame->PostMessage(WM_COMMAND, command);
   return true;

@@ -2,8 +2,9 @@
 // for the command is in the menu bar (Ctrl+S, Esc and Ctrl+Shift+F12 have
 // none). The tables are resources of the program
 // (resources/menus/accelerators.txt): the main frame's (128), used in every
-// window, and the report window's (132), which replaces it while a report
-// window is the active one.
+// window, and the report window's (132), whose keys are looked up first
+// while a report window is the active one (its Esc, PgUp and PgDn mean
+// what they mean there; every other key is the main table's).
 #pragma once
 
 #include <QKeyCombination>
@@ -41,8 +42,12 @@ class CAcceleratorTable {
   std::vector<Entry> m_entries;
 };
 
-// Translates a key press for the main frame: the active child frame's own
-// table when its template has one, else the main table. A key of the table
-// posts its command to the frame and is swallowed (true). Keys that go to
-// another window (a dialog, an open menu) are left alone.
+// The command of a key in a window of `windowKind` (0: none active): the
+// window's own table when its template has one, then the main table; 0
+// when neither has the key.
+UINT fwAcceleratorCommand(UINT windowKind, QKeyCombination key);
+// Translates a key press for the main frame by the active child frame's
+// kind (fwAcceleratorCommand). A key of a table posts its command to the
+// frame and is swallowed (true). Keys that go to another window (a dialog,
+// an open menu) are left alone.
 bool fwTranslateAccelerator(CMDIFrameWnd* frame, const MSG* msg);

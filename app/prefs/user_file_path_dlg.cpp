@@ -26,7 +26,9 @@ void CUserFilePathDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_FOLDER, m_strFolder);
   if (!pDX->m_bSaveAndValidate) return;
   m_strFolder = m_strFolder.trimmed();
-  if (!CUserPrefGeneral::ValidateFolder(m_ctx, m_strFolder.toStdString(), false)) pDX->Fail();
+  // The dialog says that a missing folder is made when the user agrees:
+  // OK is that agreement, and nothing more is asked before it is made.
+  if (!CUserPrefGeneral::ValidateFolder(m_ctx, m_strFolder.toStdString(), false, true)) pDX->Fail();
 }
 
 void CUserFilePathDlg::OnBrowse() {

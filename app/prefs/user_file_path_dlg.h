@@ -1,7 +1,7 @@
 // CUserFilePathDlg: "User File Path" (template 2759), asked at start when
 // the user file directory is not set or cannot be used. A folder that
-// exists is taken as it is; a missing one is offered to be made. The
-// dialog comes up centred over its owner.
+// exists is taken as it is; a missing one is made on OK (the dialog says
+// so). The dialog comes up centred over its owner.
 #pragma once
 
 #include <QString>

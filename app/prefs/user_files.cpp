@@ -84,7 +84,7 @@ void MoveSpellingDictionary(const std::string& oldFolder, const std::string& new
 
 }  // namespace
 
-bool CUserPrefGeneral::ValidateFolder(CTX& ctx, const std::string& folder, bool testExisting) {
+bool CUserPrefGeneral::ValidateFolder(CTX& ctx, const std::string& folder, bool testExisting, bool agreed) {
   if (folder.empty()) {
     fwReportMessage(ctx, FWMB_ERROR, IDS_PATH_REQUIRED);
     return false;
@@ -95,7 +95,7 @@ bool CUserPrefGeneral::ValidateFolder(CTX& ctx, const std::string& folder, bool 
     fwReportMessage(ctx, FWMB_ERROR, IDS_NOT_WRITABLE, folder);
     return false;
   }
-  if (fwAskQuestion(ctx, IDS_CREATE_FOLDER) != IDYES) return false;
+  if (!agreed && fwAskQuestion(ctx, IDS_CREATE_FOLDER) != IDYES) return false;
   if (tMakeDir(ctx, path) != ST_OK) {
     uResetError(ctx, nullptr);
     fwReportMessage(ctx, FWMB_ERROR, IDS_CANNOT_CREATE, folder);

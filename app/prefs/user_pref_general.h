@@ -26,9 +26,11 @@ class CUserPrefGeneral : public CPropertyPage {
   // told the user why. An empty folder is refused (105). A folder that
   // exists must take a test file when `testExisting` (else 16649 names it;
   // the folder is left alone). A missing folder is offered to be made
-  // (16572, No refuses), then must take the test file (16573 when it cannot
-  // be made or written, and a folder made here is removed again).
-  static bool ValidateFolder(CTX& ctx, const std::string& folder, bool testExisting);
+  // (16572, No refuses), or made without the question when the user has
+  // agreed to it already (`agreed`), then must take the test file (16573
+  // when it cannot be made or written, and a folder made here is removed
+  // again).
+  static bool ValidateFolder(CTX& ctx, const std::string& folder, bool testExisting, bool agreed = false);
   // The user file directory before the sheet: the registry's UserFilePath,
   // else the context's folder, else "Trellic/" in the user's data folder
   // (made when missing), else "Trellic/" in the home folder.

@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "admin/dump_read_ahead.h"
+#include "admin/textbase_creation_dlg.h"
 #include "admin/textbase_dump.h"
+#include "app/sql_server_dlg.h"
 #include "engine/files.h"
 #include "engine/header.h"
 #include "engine/import.h"
@@ -294,30 +296,34 @@ TEST_F(LoadNewTextbase, ADumpPickedFirstIsTheDumpAndTheTextbaseIsAskedNext) {
   EXPECT_EQ(Contents("target"), Contents("source"));
 }
 
-// Load's question of the textbase, then File > New's of the name: one file
-// dialog each. The dialogs are counted from the command on (the responder
-// lists every dialog of the test, a dump's made before included).
+// Load's question of the textbase, then File > New on the name given: one
+// file dialog in all, the name not asked for again. The dialogs are
+// counted from the command on (the responder lists every dialog of the
+// test, a dump's made before included).
 TEST_F(LoadNewTextbase, ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) {
   const std::string fresh = tb.dir().file("fresh.cba");
   ChooseNoting(fresh);
   boxes.answer(IDYES);  // make it with File > New
-  // File > New's question of the name, left.
-  files.answer<CFileDialog>([this](CFileDialog& dlg) {
-    titles.push_back(dlg.m_ofn.title.toStdString());
-    return IDCANCEL;
+  // File > New goes on with the name: where it goes, then the source of
+  // its structure, which is left.
+  std::string making;
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) { platform::Press(dlg, IDOK); });
+  dialogs.then<AskDBStrucSourceDlg>([this, &making](AskDBStrucSourceDlg& dlg) {
+    if (CFvarTNGDoc* doc = Current()) making = doc->GetPathName().toStdString();
+    platform::Press(dlg, IDCANCEL);
   });
   const size_t before = files.shown().size();
   Run(32844);
   EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(dialogs.pending(), 0u);
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("'" + fresh + "' does not exist"), std::string::npos) << Boxes().back();
   EXPECT_NE(Boxes().back().find("File > New"), std::string::npos) << Boxes().back();
-  // Load asked once for the textbase, and File > New once for the name:
-  // the offer was taken up.
-  EXPECT_EQ(files.shown().size() - before, 2u);
-  ASSERT_EQ(titles.size(), 2u);
+  // Load asked once for the textbase; File > New took that name.
+  EXPECT_EQ(files.shown().size() - before, 1u);
+  ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0], "Load New Textbase: Choose or Name the Textbase to Load Into, or Pick the Dump");
-  EXPECT_NE(titles[1], titles[0]);
+  EXPECT_EQ(making, fresh);
   EXPECT_FALSE(std::filesystem::exists(fresh));
   EXPECT_EQ(Current(), nullptr);
 }

@@ -1,7 +1,7 @@
 // The words of the textbase commands: a textbase kept in a file on this
 // computer is spoken of in files and folders, with no word of servers,
-// SQL or instances, in Load's express options, File > Open's title, Copy's
-// questions and Analyze's report; a textbase on a server (the same suite
+// SQL or instances, in Load's express options, File > Open's title, where
+// File > New puts the textbase, Copy's questions and Analyze's report; a textbase on a server (the same suite
 // run by CTest on the server store) keeps them where they say something.
 #include <gtest/gtest.h>
 
@@ -98,6 +98,17 @@ TEST_F(LocalWords, ALocalTextbaseIsSpokenOfInFilesAndAServerOneKeepsItsWords) {
   Run(ID_FILE_OPEN);
   rows.push_back({"Open: the file dialog's title", open, false});
 
+  // File > New: where the new textbase goes, given up there. The list
+  // names the place; the dialog's own words name none.
+  ChooseFile(tb.dir().file("fresh.cba"));
+  std::string newPlace;
+  dialogs.then<CSQLServerDlg>([&](CSQLServerDlg& dlg) {
+    newPlace = Shown(dlg);
+    platform::Press(dlg, IDCANCEL);
+  });
+  Run(ID_FILE_NEW);
+  rows.push_back({"New: where the textbase goes", newPlace, false});
+
   // Copy Textbase: where the copy goes, and the question of its space.
   app.Context().engineOptions.sqlInstance.clear();
   dialogs.then<CTBCopyRenameDlg>([this](CTBCopyRenameDlg& dlg) {
@@ -107,13 +118,13 @@ TEST_F(LocalWords, ALocalTextbaseIsSpokenOfInFilesAndAServerOneKeepsItsWords) {
   });
   std::string place;
   dialogs.then<CSQLServerDlg>([&](CSQLServerDlg& dlg) {
-    place = dlg.GetWindowText().toStdString();
+    place = Shown(dlg);
     platform::Press(dlg, IDOK);
   });
   const size_t boxesBefore = Boxes().size();
   boxes.answer(IDNO);  // not copied after all
   Run(ID_COPY);
-  rows.push_back({"Copy: the title of where the copy goes", place, true});
+  rows.push_back({"Copy: where the copy goes", place, true});
   rows.push_back({"Copy: the question of the space", Boxes().size() > boxesBefore ? Boxes().back() : "", true});
 
   // Analyze Textbase: the report's sizes.

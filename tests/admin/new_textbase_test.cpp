@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <algorithm>
 #include <QElapsedTimer>
 #include <filesystem>
@@ -167,6 +168,10 @@ class FileNew : public NewTextbase {
     dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) {
       EXPECT_EQ(dlg.GetWindowText(), "Where the New Textbase Goes");
       EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE), "A local file on this computer");
+      // A local file is no SQL instance: the dialog speaks of places.
+      EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE_LABEL), "&Keep it in:");
+      for (const QLabel* label : dlg.GetWidget()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("instance", Qt::CaseInsensitive)) << label->text().toStdString();
       platform::Press(dlg, IDOK);
     });
   }

@@ -1,6 +1,6 @@
 // The accelerator tables against the design's list, and keys typed into the
 // running main frame: the main table, and the report window's table that
-// replaces it while a report window is active.
+// is looked up before it while a report window is active.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -106,13 +106,18 @@ TEST_F(TypedKeys, PostTheirCommandsThoughNoMenuItemCarriesThem) {
   EXPECT_TRUE(Type(Qt::Key_B, Qt::ControlModifier).empty());
 }
 
-TEST_F(TypedKeys, TheReportWindowsTableReplacesTheMainOne) {
+TEST_F(TypedKeys, TheReportWindowsTableComesFirstThenTheMainOne) {
   auto* report = new CMDIChildWnd;
   ASSERT_TRUE(report->LoadFrame(IDR_ACCEL_REPORT, frame));
   frame->MDIActivate(report);
   EXPECT_EQ(Type(Qt::Key_Escape), std::vector<UINT>{33066});
   EXPECT_EQ(Type(Qt::Key_End, Qt::ControlModifier), std::vector<UINT>{33065});
-  EXPECT_TRUE(Type(Qt::Key_S, Qt::ControlModifier).empty()) << "the main table is not used";
+  EXPECT_EQ(Type(Qt::Key_PageDown), std::vector<UINT>{33046});
+  // The main table's keys keep their meaning there.
+  EXPECT_EQ(Type(Qt::Key_S, Qt::ControlModifier), std::vector<UINT>{57603});
+  EXPECT_EQ(Type(Qt::Key_F2), std::vector<UINT>{32800});
+  EXPECT_EQ(Type(Qt::Key_R, Qt::ControlModifier), std::vector<UINT>{59654});
+  EXPECT_EQ(Type(Qt::Key_PageDown, Qt::ControlModifier), std::vector<UINT>{33046});
 
   auto* display = new CMDIChildWnd;
   ASSERT_TRUE(display->LoadFrame(130, frame));

@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <functional>
@@ -416,19 +417,32 @@ class CommandWalk : public doctest::DocumentTest {
             action->isEnabled();
       }
     }
-    // Accelerators: as the frame checks a command before carrying it out.
-    const auto* active = dynamic_cast<CChildFrame*>(main->MDIGetActive());
-    const CAcceleratorTable* table = nullptr;
-    if (active) table = CAcceleratorTable::Find(active->GetWindowKind());
-    if (!table) table = CAcceleratorTable::Find(IDR_ACCEL_MAIN);
-    for (const CAcceleratorTable::Entry& entry : table->Entries()) {
+    // Accelerators: the keys of the window's own table, then those of the
+    // main table, each as the frame checks its command before carrying it
+    // out.
+    for (const auto& [key, command] : Accelerators()) {
       CCmdUI state;
-      state.m_nID = entry.command;
+      state.m_nID = command;
       state.DoUpdate(main, true);
-      offered[entry.command].places["accelerator " + QKeySequence(entry.key).toString().toStdString()] =
-          state.m_bEnabled;
+      offered[command].places["accelerator " + QKeySequence(key).toString().toStdString()] = state.m_bEnabled;
     }
     return offered;
+  }
+
+  // The keys of the place and the commands they post: the active window's
+  // table first, then every key of the main table it does not hold.
+  std::vector<std::pair<QKeyCombination, UINT>> Accelerators() {
+    const auto* active = dynamic_cast<CChildFrame*>(Main()->MDIGetActive());
+    std::vector<std::pair<QKeyCombination, UINT>> keys;
+    for (const UINT id : {active ? active->GetWindowKind() : 0u, IDR_ACCEL_MAIN}) {
+      const CAcceleratorTable* table = id ? CAcceleratorTable::Find(id) : nullptr;
+      if (!table) continue;
+      for (const CAcceleratorTable::Entry& entry : table->Entries()) {
+        const bool taken = std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == entry.key; });
+        if (!taken) keys.emplace_back(entry.key, entry.command);
+      }
+    }
+    return keys;
   }
 
   // Everything a command may change that the windows show or keep.

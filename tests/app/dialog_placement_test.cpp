@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <cstdlib>
 #include <map>
 
+#include "admin/field_dialog.h"
+#include "admin/field_types.h"
+#include "admin/structure_edit_dlg.h"
+#include "platform/framework/window_fit.h"
 #include "tests/app/command_walk_fixture.h"
 #include "tests/support/window_fit_check.h"
 
@@ -98,6 +104,90 @@ TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
   }
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(failed, "");
+}
+
+
+// A desktop's panel takes a strip of a 1,024 x 768 screen: a dialog that
+// needs the whole height is moved into a scroll area there.
+constexpr int kDesktopPanel = 48;
+
+// What of Edit Fields a user cannot see or reach as it opens: a frame too
+// tall for the screen beside a desktop panel, its contents moved into a
+// scroll area, a button or tab not wholly shown, or the sheet's first page
+// over an empty band a third of its height or more. Empty when all is in
+// view.
+std::string EditFieldsFault(QWidget* dialog, const CPropertySheet& sheet) {
+  std::string fault = testing_support::WhereNotWhollyOnTheScreen(dialog);
+  const QRect frame = framework::FrameOf(dialog);
+  const int room = dialog->screen()->availableGeometry().height() - kDesktopPanel;
+  if (frame.height() > room)
+    fault += " " + std::to_string(frame.height()) + " px tall, " + std::to_string(room) + " px beside a panel;";
+  if (dialog->property("fwContentsScrolled").toBool()) fault += " its contents must be scrolled;";
+  const QRect inside = dialog->rect();
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(dialog)) continue;
+    const QRect at(button->mapTo(dialog, QPoint(0, 0)), button->size());
+    if (!inside.contains(at) || button->height() < button->minimumSizeHint().height())
+      fault += " button \"" + button->text().toStdString() + "\" not whole;";
+  }
+  if (QTabBar* bar = sheet.GetTabControl()) {
+    for (int i = 0; i < bar->count(); ++i)
+      if (!bar->rect().contains(bar->tabRect(i))) fault += " tab \"" + bar->tabText(i).toStdString() + "\" not whole;";
+  }
+  if (const CPropertyPage* page = sheet.GetActivePage(); page && page->GetWidget()) {
+    const QWidget* shown = page->GetWidget();
+    int bottom = 0;
+    for (const QWidget* control : shown->findChildren<QWidget*>())
+      if (control->parentWidget() == shown && control->isVisibleTo(shown)) bottom = std::max(bottom, control->geometry().bottom());
+    const int band = shown->height() - bottom;
+    if (3 * band >= shown->height())
+      fault += " an empty band of " + std::to_string(band) + " px under the page's " + std::to_string(bottom) + ";";
+  }
+  return fault;
+}
+
+// Edit Fields, opened from Edit Textbase Structure (no command opens it by
+// itself, so the walk above never meets it), with its field sheet: whole
+// on the screen, nothing to scroll, every button and tab in view.
+TEST_F(DialogPlacement, EditFieldsFitsA1024By768ScreenWithNothingToScroll) {
+  ASSERT_TRUE(kScreenNamed);
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
+  for (const Arrangement& each : kArrangements) {
+    SCOPED_TRACE(each.name);
+    arrange = [this, &each] {
+      if (Main() && Main()->GetMainWindow()) each.apply(Main()->GetMainWindow());
+    };
+    ASSERT_TRUE(Enter(KIND_DISPLAY));
+    platform::DialogResponder dialogs;
+    std::string fault = "(Edit Fields did not open)";
+    QSize size;
+    dialogs.then<CEditTextbaseStructureDlg>([](CEditTextbaseStructureDlg& structure) {
+      platform::Press(structure, CEditTextbaseStructureDlg::IDC_EDIT_FIELDS);
+      platform::Press(structure, IDCANCEL);
+    });
+    dialogs.then<CDefineTextbaseFieldDlg>([&](CDefineTextbaseFieldDlg& fields) {
+      fault = EditFieldsFault(fields.GetWidget(), fields.Sheet());
+      size = fields.GetWidget()->size();
+      // The tallest third page, a computed number's, grows the dialog
+      // within the screen. (What the title field's indexing loses is
+      // said.)
+      boxes.answer(IDOK);
+      platform::Choose(fields.Sheet().typePage, CDefineFieldTypePage::IDC_TYPE, admFieldTypePosition(FT_COMP_NUMBER));
+      QCoreApplication::processEvents();
+      if (fields.Sheet().TypePageTemplate() != CFieldTypeCompNumbPage::IDD) fault += " (no computed number page)";
+      fields.Sheet().SetActivePage(2);
+      QCoreApplication::processEvents();
+      const std::string computed = EditFieldsFault(fields.GetWidget(), fields.Sheet());
+      if (!computed.empty()) fault += " with a computed number's page:" + computed;
+      boxes.answer(IDYES);  // Cancel All throws the change away
+      platform::Press(fields, IDCANCEL);
+    });
+    Main()->SendMessage(WM_COMMAND, 32832);  // Maintain > Edit Textbase Structure
+    Pump();
+    std::printf("  Edit Fields, %s: %d x %d%s\n", each.name, size.width(), size.height(), fault.c_str());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(fault, "");
+  }
 }
 
 }  // namespace

@@ -101,7 +101,13 @@ TEST(ToolbarButtons, EachBarOffersItsListInCatalogueOrder) {
     child.frame->DestroyWindow();
   }
   const auto& main = running.bar().GetAvailable();
-  EXPECT_EQ(main.size(), 113u) << "the catalogue less the 132 commands of the exclusion list it holds";
+  EXPECT_EQ(main.size(), 107u) << "the catalogue less the 138 commands of the exclusion list it holds";
+  // The textbase-wide maintenance commands are the Manage Textbases menu's
+  // only: Recover, Check, View Check Report, Copy, Rename, Delete.
+  for (UINT command : {33056u, 32980u, 32846u, 32861u, 32772u, 32773u}) {
+    EXPECT_FALSE(CTNGToolBar::IsButtonAllowed(IDR_MAIN_TOOLBAR, command)) << command;
+    EXPECT_EQ(running.bar().FindRecord(command), nullptr) << command;
+  }
   EXPECT_EQ(running.bar().GetLayout(), Defaults(IDR_MAIN_TOOLBAR));
   EXPECT_THAT(Defaults(IDR_MAIN_TOOLBAR), ElementsAre(57601, 57602, kSep, 32817, 32790, 32822, kSep, 32799, kSep,
                                                       32810, 32920, 57607, kSep, 57667, 57669));
@@ -127,6 +133,16 @@ TEST(Toolbar, CustomizedLayoutSurvivesARestartAndResetBringsBackTheDefaults) {
       auto* available = qobject_cast<QListWidget*>(framework::FindControl(dlg.GetWidget(), CCustomizeToolbarDlg::IDC_AVAILABLE));
       auto* current = qobject_cast<QListWidget*>(framework::FindControl(dlg.GetWidget(), CCustomizeToolbarDlg::IDC_CURRENT));
       EXPECT_EQ(available->item(0)->text(), "Separator");
+      // What the main toolbar offers (the separator and the buttons not
+      // shown, beside those shown), the Manage Textbases menu's own
+      // commands left out.
+      int shown = 0;
+      for (int i = 0; i < current->count(); ++i) shown += current->item(i)->data(Qt::UserRole).toUInt() != kSep;
+      EXPECT_EQ(available->count() + shown, 107);
+      for (int i = 0; i < available->count(); ++i) {
+        const UINT offered = available->item(i)->data(Qt::UserRole).toUInt();
+        for (UINT left : {33056u, 32980u, 32846u, 32861u, 32772u, 32773u}) EXPECT_NE(offered, left);
+      }
       for (int i = 0; i < available->count(); ++i) {
         if (available->item(i)->data(Qt::UserRole).toUInt() == 57664) platform::Choose(dlg, CCustomizeToolbarDlg::IDC_AVAILABLE, i);
       }

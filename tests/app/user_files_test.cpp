@@ -223,21 +223,22 @@ TEST_F(UserFiles, TheStartUpCheckAsksWithTheUserFilePathDialog) {
     EXPECT_EQ(dlg.GetWindowText(), "User File Path");
     EXPECT_EQ(dlg.GetDlgItemText(3887).toStdString(), env.dataFile("Trellic"));
     platform::Type(dlg, 3887, QString::fromStdString(newDir + "/chosen"));
-    boxes.answer(IDYES);  // create it
+    // OK agrees to a folder that is made: nothing more is asked.
     platform::Press(dlg, IDOK);
   });
   EXPECT_EQ(fwPromptUserFilePath(ctx()), 0);
   EXPECT_EQ(ctx().userFilePath, newDir + "/chosen/");
   EXPECT_TRUE(std::filesystem::is_directory(newDir + "/chosen"));
-  EXPECT_EQ(Texts(), std::vector<QString>{"Directory does not exist. Create it?"});
+  EXPECT_EQ(Texts(), std::vector<QString>{});
 }
 
 // A fresh machine: the program started as a new user starts it, bare or on
 // a textbase named on its command line (as scripts/run does with the
 // sample), with File > Open first, or with Tools > Options first (whose
 // General page holds the folder), then File > New given up at the name
-// twice. The folder is asked for once and the question to make it asked
-// once: every later command finds it set.
+// twice. The folder is asked for once, and made once: without a question
+// where the dialog says OK makes it, after one in the Options sheet; every
+// later command finds it set.
 TEST(UserFilesFirstStart, TheFolderIsAskedForAndMadeOnce) {
   testing_support::TextbaseFixture tb;
   ASSERT_TRUE(tb.Create());
@@ -276,7 +277,9 @@ TEST(UserFilesFirstStart, TheFolderIsAskedForAndMadeOnce) {
         platform::Press(dlg, IDOK);
       });
     }
-    boxes.answer(IDYES);
+    // Only the Options sheet, which promises nothing, asks before it makes
+    // the folder; the User File Path dialog says that OK makes it.
+    if (road == Road::OptionsFirst) boxes.answer(IDYES);
     if (road == Road::FileOpen) {
       files.answer<CFileDialog>([&tb](CFileDialog& dlg) {
         dlg.SetChosenFiles({QString::fromStdString(tb.path())});
@@ -297,7 +300,8 @@ TEST(UserFilesFirstStart, TheFolderIsAskedForAndMadeOnce) {
     for (int i = 0; i < 2; ++i) command(ID_FILE_NEW);
     std::vector<QString> texts;
     for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-    EXPECT_EQ(texts, std::vector<QString>{"Directory does not exist. Create it?"});
+    EXPECT_EQ(texts, road == Road::OptionsFirst ? std::vector<QString>{"Directory does not exist. Create it?"}
+                                                : std::vector<QString>{});
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(files.shown().size(), road == Road::FileOpen ? 3u : 2u);
     EXPECT_EQ(app.Context().userFilePath, proposed + "/");

@@ -9,11 +9,14 @@
 // Screen Properties, Print Definition (read back from the PDF) and Refresh.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTest>
 #include <filesystem>
 
 #include "app/menu_screen_files.h"
+#include "app/profile_values.h"
+#include "app/program_settings.h"
 #include "designer/menu_design_view.h"
 #include "designer/properties/form_properties_dlg.h"
 #include "designer/properties/menu_box_pages.h"
@@ -422,13 +425,37 @@ TEST_F(MenuScreenDesigner, ScreenPropertiesChangeWhatPrintDefinitionPrintsAndSav
 
 // Menu Screen Properties' title: kept in the name of the menu screen's
 // stored reference, shown by the designer and the run-time window.
-class MenuScreenProperties : public MenuScreenDesigner {
+class MenuScreenTitle : public MenuScreenDesigner {
  protected:
   // The stored reference of a saved file.
   std::array<uint8_t, FORMFIELDS::kReferenceSize> SavedReference(const std::string& name) {
     std::vector<uint8_t> definition;
     if (docReadMenuScreenFile(app.Context(), menus, name, "", false, definition) != 0) return {};
     return frmParseDefinition(definition, FORMREADOPTS()).form.menuReference;
+  }
+  // The layout kind a saved file names.
+  uint8_t SavedLayout(const std::string& name) {
+    std::vector<uint8_t> definition;
+    if (docReadMenuScreenFile(app.Context(), menus, name, "", false, definition) != 0) return 0;
+    return frmParseDefinition(definition, FORMREADOPTS()).form.layoutKind;
+  }
+  // Screen Properties with the title typed.
+  void GiveTitle(const QString& title) {
+    dialogs.then<CDesFormPropertiesDlg>([title](CDesFormPropertiesDlg& sheet) {
+      platform::Type(sheet.GeneralPage(), 1136, title);
+      platform::Press(sheet, IDOK);
+    });
+    Send(ID_SCREEN_PROPERTIES);
+  }
+  // The title in Screen Properties, the sheet cancelled.
+  QString TitleInSheet() {
+    QString shown = "(no sheet)";
+    dialogs.then<CDesFormPropertiesDlg>([&shown](CDesFormPropertiesDlg& sheet) {
+      shown = sheet.GeneralPage().GetDlgItemText(1136);
+      platform::Press(sheet, IDCANCEL);
+    });
+    Send(ID_SCREEN_PROPERTIES);
+    return shown;
   }
   static std::string NameOf(const std::array<uint8_t, FORMFIELDS::kReferenceSize>& packed) {
     TBOBJINFO info;
@@ -437,7 +464,7 @@ class MenuScreenProperties : public MenuScreenDesigner {
   }
 };
 
-TEST_F(MenuScreenProperties, ATitleTypedIsSavedWithTheMenuScreenAndShownWhenReopened) {
+TEST_F(MenuScreenTitle, ATitleTypedIsSavedWithTheMenuScreenAndShownWhenReopened) {
   // A reference from elsewhere with a description and flags: only its name
   // is the title's, the rest is written back as it came.
   TBOBJINFO stored;
@@ -493,6 +520,104 @@ TEST_F(MenuScreenProperties, ATitleTypedIsSavedWithTheMenuScreenAndShownWhenReop
   });
   Send(ID_SCREEN_PROPERTIES);
   EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The road a user takes: Design, a new file, a textbase box, a title in
+// Screen Properties, Save; Select the file, Display Current; Design again.
+TEST_F(MenuScreenTitle, ATitleGivenToANewMenuScreenIsSavedReadBackAndIsTheRunningScreensTitle) {
+  CSearchMenuDesignView* view = DesignNew("package");
+  ASSERT_NE(view, nullptr);
+  CMenuDesignViewHelper& h = view->DesignHelper();
+  CBox* box = h.AddDesignBox(BOXK_FIELD);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->m_menuLine);
+  box->m_menuLine->targetFile = "books";
+  box->m_menuLine->targetDir = tb.folder();
+  EXPECT_EQ(TitleInSheet(), "");
+  GiveTitle("Package Index Menu");
+  EXPECT_EQ(dialogs.pending(), 0u);
+  EXPECT_EQ(h.MenuScreenTitle(), "Package Index Menu");
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_FALSE(h.IsFormChanged());
+
+  // The file holds a menu screen, with the title in its reference.
+  EXPECT_EQ(SavedLayout("package"), LAYOUT_MENU_SCREEN);
+  EXPECT_EQ(NameOf(SavedReference("package")), "Package Index Menu");
+  EXPECT_EQ(Saved("package").size(), 1u);
+
+  // Selected as the personal menu screen and displayed: its title, not its
+  // file, names the window.
+  view->RunCommand(ID_CLOSE_DESIGNER);
+  Pump();
+  ASSERT_EQ(View(), nullptr);
+  dialogs.then<CAskTBMFile>([](CAskTBMFile& d) { Choose(d, IDC_NEW); });
+  AnswerFile(menus + "package.cbm");
+  Send(ID_SELECT_MENU);
+  Send(ID_MENU_DISPLAY_CURRENT);
+  CSearchMenu* run = RunTimeWindow();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->MenuHelper().GetMenuFileName(), "package");
+  EXPECT_EQ(run->MenuHelper().GetTitleSuffix().toStdString(), "Package Index Menu");
+  CFrameWnd* frame = run->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->GetWindowText().contains("Package Index Menu")) << frame->GetWindowText().toStdString();
+  EXPECT_FALSE(frame->GetWindowText().contains("package.cbm")) << frame->GetWindowText().toStdString();
+
+  // Opened again in the designer: the frame and the sheet hold it, and a
+  // changed title is saved over it.
+  view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->DesignHelper().GetTitleSuffix().toStdString(), "Package Index Menu");
+  EXPECT_EQ(TitleInSheet().toStdString(), "Package Index Menu");
+  GiveTitle("Packages");
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_EQ(NameOf(SavedReference("package")), "Packages");
+  run = RunTimeWindow();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->MenuHelper().GetTitleSuffix().toStdString(), "Packages");
+}
+
+// A file saved as another layout before (a new menu screen was once saved
+// as a form, and its title lost) is a menu screen again once it is saved.
+TEST_F(MenuScreenTitle, AFileThatNamesAnotherLayoutKeepsItsTitleOnceSavedAgain) {
+  FORMDEF def = menutest::MenuScreenDef({MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20)}, 0);
+  def.form.layoutKind = LAYOUT_FORM;
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "fixture", frmWriteDefinition(def, 96)), 0);
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  GiveTitle("Reading Room");
+  view->RunCommand(ID_SAVE_MENU);
+  EXPECT_EQ(SavedLayout("fixture"), LAYOUT_MENU_SCREEN);
+  EXPECT_EQ(NameOf(SavedReference("fixture")), "Reading Room");
+}
+
+// A menu screen whose script runs past its time limit as the running
+// screen reads the saved file again: the question to stop the script comes
+// while the designer closes (through its frame, as its close button does),
+// and the one close ends it.
+TEST_F(MenuScreenDesigner, OneCloseEndsTheDesignerAfterTheScriptTimeOutQuestion) {
+  ASSERT_TRUE(fwprofile::WriteInt(fwProgramIniFile(*g_engineCtx), "Advanced", "ScriptTimeLimit", 1));
+  FORMDEF def = menutest::MenuScreenDef({MenuBoxDef(BOXT_TB_MENU, "Books", "books", tb.folder(), 20)}, 0);
+  def.form.script = "function onFormOpen() { for (;;) {} }\n";
+  def.form.scriptLanguage = 1;
+  ASSERT_EQ(docWriteMenuScreenFile(app.Context(), menus, "fixture", frmWriteDefinition(def, 96)), 0);
+  boxes.answer(IDNO);  // the running screen's script goes on
+  CSearchMenuDesignView* view = Design([](CAskTBMFile& d) { Choose(d, IDC_CURRENT); });
+  ASSERT_NE(view, nullptr);
+  view->DesignHelper().AddDesignBox(BOXK_LITERAL);
+  ASSERT_TRUE(view->DesignHelper().IsFormChanged());
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_NE(frame, nullptr);
+  boxes.answer(IDYES);  // save the changes
+  boxes.answer(IDYES);  // stop the script
+  QWidget* sub = frame->GetWidget();
+  while (sub && !qobject_cast<QMdiSubWindow*>(sub)) sub = sub->parentWidget();
+  ASSERT_NE(sub, nullptr);
+  sub->close();
+  Pump();
+  EXPECT_EQ(boxes.pending(), 0u) << "saved, and the script's question asked";
+  EXPECT_EQ(View(), nullptr) << "one close";
+  EXPECT_EQ(Saved("fixture").size(), 2u);
 }
 
 TEST_F(MenuScreenDesigner, BoxPropertiesNameTheTargetOfTheSelectedBoxAndSaveKeepsIt) {
