@@ -126,5 +126,5 @@ class CPrintViewHelper : public CReportWSViewHelper {
   bool m_marginBoxes = false;   // the margin boxes are being laid out
   bool m_linked = false;        // a record of the linked textbase
   bool m_preview = false;       // the pages are drawn by a print preview
-  bool m_nothingToPrint = false;  // BeginOutput found no record to print
+  bool m_nothingToPrint = false;  // the job found nothing to print, and said so
 };

@@ -50,6 +50,7 @@ constexpr int kJobNameChars = 31;
 constexpr DWORD kPrintFlags = PD_NOSELECTION | PD_SHOWHELP | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE;
 
 bool g_abort = false;
+
 // Whether the document is still open (a print waits for the click to end).
 bool IsOpen(const CDocument* document) {
   const CFvarTNGApp* app = fwGetApp();
@@ -149,8 +150,8 @@ bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle)
     m_helper->SetFormClass(CUR_REPORT_PRINT);
     return true;
   }
-  if (m_hasPresetChoice) {
-    UseChoice(m_presetChoice);
+  if (m_presetChoice) {
+    UseChoice(*m_presetChoice);
     return true;
   }
   CTrlAppOptions* options = Ctx() ? Ctx()->appOptions.get() : nullptr;

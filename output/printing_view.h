@@ -24,6 +24,7 @@
 #include <QPrintPreviewWidget>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app/frames/child_frame_view.h"
 #include "engine/objinfo.h"
@@ -72,7 +73,7 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   void SetFormName(const std::string& name) { m_formName = name; }
   // The form already chosen (a preview's): used without asking, the print
   // dialog still shown.
-  void SetFormChoice(const PRINTFORMCHOICE& choice) { m_presetChoice = choice; m_hasPresetChoice = true; }
+  void SetFormChoice(const PRINTFORMCHOICE& choice) { m_presetChoice = choice; }
 
   // Print Direct: the default printer, no print dialog.
   void SetDirect(bool direct) { m_direct = direct; }
@@ -141,8 +142,7 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   QPointer<QPrintPreviewWidget> m_preview;
   TBOBJINFO m_form;
   PRINTFORMCHOICE m_choice;        // the job's form, once resolved
-  PRINTFORMCHOICE m_presetChoice;  // SetFormChoice's
-  bool m_hasPresetChoice = false;
+  std::optional<PRINTFORMCHOICE> m_presetChoice;  // SetFormChoice's
   std::string m_formName;
   int32_t m_recno = 0;
   uint32_t m_sourceKind = 0;
