@@ -411,8 +411,9 @@ int32_t CRecordEditingView::RecordToPrint() {
 }
 
 void CRecordEditingView::OnPrint() {
+  // A record not saved is nothing to print (the document says so).
   const int32_t recno = RecordToPrint();
-  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) outputdoc::PrintReport(*doc, recno);
+  if (CFvarTNGDoc* doc = Doc()) outputdoc::PrintReport(*doc, recno > 0 ? recno : -1);
 }
 
 void CRecordEditingView::OnUpdatePrint(CCmdUI* pCmdUI) {
@@ -467,7 +468,7 @@ void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_e
 
 void CEditRecordView::OnPrintPreview() {
   const int32_t recno = RecordToPrint();
-  if (CFvarTNGDoc* doc = Doc(); doc && recno > 0) outputdoc::PrintPreview(*doc, recno);
+  if (CFvarTNGDoc* doc = Doc()) outputdoc::PrintPreview(*doc, recno > 0 ? recno : -1);
 }
 
 void CEditRecordView::OnCopyRecord() {

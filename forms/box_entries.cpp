@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/window_kind_ids.h"
 #include "engine/display.h"
 #include "engine/util.h"
 #include "engine/values.h"
@@ -150,11 +151,18 @@ class EntriesWalk {
     // What follows an entry after which the line goes on, and one that left
     // a blank: AppendSeparator's texts where it appends no line feed.
     runs_ = separatorPlain_ && !d_.lineBreakFlags;
+    // The display window shows the entries of an item without a separator
+    // of its own one a line: joined by blanks (or nothing) they run
+    // together, and no one can tell where one ends. Reports and written
+    // output join them as the box says.
+    linePerEntry_ = separator_.empty() && !d_.lineBreakFlags && c.helper && c.helper->WindowKind() == KIND_DISPLAY;
     if (marked_) {
       afterWord_ = separator_ + " ";
       afterBlank_ = separator_;
     } else if (!separator_.empty()) {
       afterWord_ = afterBlank_ = separator_;
+    } else if (linePerEntry_) {
+      afterWord_ = afterBlank_ = "\n";
     } else if (!(box.m_flags & BOXF_NOSPACE)) {
       afterWord_ = " ";
     }
@@ -491,6 +499,8 @@ class EntriesWalk {
       if (!d_.atLineStart && !d_.lineBreakFlags) Append(" ");
     } else if (!separator_.empty()) {
       AppendSeparatorText();
+    } else if (linePerEntry_) {
+      Append("\n");
     } else if (!d_.atLineStart && !d_.lineBreakFlags && !(box_.m_flags & BOXF_NOSPACE)) {
       Append(" ");
     }
@@ -508,6 +518,7 @@ class EntriesWalk {
   std::string separator_;
   bool runs_ = false;           // plain entries go in by PlainRun
   std::string afterWord_, afterBlank_;  // what PlainRun puts after an entry
+  bool linePerEntry_ = false;           // each entry on a line of its own (display window)
   // What PlainRun puts after an entry that ends in a word [0] and in a
   // blank [1]: the text, padded for a copy of fixed size, and its last
   // character; `room` is the longer one's size (with its padding) in [0].

@@ -143,10 +143,13 @@ void CDisplayView::OnInitialUpdate() {
   SetScrollSizes(MM_TEXT, QSize(100, 100));
   // 8. The textbase's current display form.
   if (helper.OpenForm(nullptr, CURLOOKUP_CHECK_EXISTS) == 0) {
-    // The window opens on the first record of the current set, and the
-    // frame takes the form's width (a kept placement wins when the frame
-    // is first activated).
-    if (!helper.GoToSetPosition(0)) helper.Relayout(0);
+    // The window opens on the first record of the current set, unless the
+    // document loads another in it at once (Display Record from the report
+    // or edit window), and the frame takes the form's width (a kept
+    // placement wins when the frame is first activated).
+    const CFvarTNGDoc* document = Document();
+    const bool waits = document && document->DisplayOpensOnNoRecord();
+    if (waits || !helper.GoToSetPosition(0)) helper.Relayout(0);
     helper.ComputeFormExtent();
   }
   // 9.
@@ -181,10 +184,11 @@ void CDisplayView::OnRefresh() {
 void CDisplayView::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(true); }
 
 void CDisplayView::OnPrint(UINT id) {
-  // The window prints its own record; without one nothing happens.
-  const int32_t recno = Helper().GetRecno();
+  // The window prints its own record; without one there is nothing to
+  // print, and the user is told so.
   CFvarTNGDoc* document = Document();
-  if (recno <= 0 || !document) return;
+  if (!document) return;
+  const int32_t recno = Helper().GetRecno() > 0 ? Helper().GetRecno() : -1;
   if (id == ID_PRINT_PREVIEW)
     outputdoc::PrintPreview(*document, recno);
   else

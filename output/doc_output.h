@@ -18,6 +18,7 @@ class CFvarTNGDoc;
 class CRefreshSetsPrinter;
 class CView;
 class CWriteToFileViewHelper;
+struct PREVIEWJOB;
 struct WRITEDESC;
 
 namespace outputdoc {
@@ -61,13 +62,19 @@ int StopWriting(CFvarTNGDoc& document, bool confirm);
 // done; then each form window gets its slice. True when they want more.
 bool DoIdleWork(CFvarTNGDoc& document);
 
-// Prints the record (0: the current set) through the printing window, from
-// the active record window; `direct` on the default printer without the
-// print dialog. 0 when printed; -1 when stopped, refused or failed.
+// Prints the record (0: the current set; below 0: a record window's record
+// not saved, nothing to print, said) through the printing window, from the
+// active record window; `direct` on the default printer without the print
+// dialog. 0 when printed; -1 when stopped, refused or failed.
 int PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct = false);
-// Shows the print preview of the same (window kind 164); -1 when it cannot
-// start.
+// Prints what a preview showed (its Print button): its record, from its
+// source window, through its form, the print dialog asked.
+int PrintPreviewJob(CFvarTNGDoc& document, const PREVIEWJOB& job);
+// Shows the print preview of the same (window kind 164): the pages Print
+// makes. -1 when it cannot start or there is nothing to print.
 int PrintPreview(CFvarTNGDoc& document, int32_t recno);
+// Tells the user that the window has no saved record to print.
+void SayNothingToPrint();
 // Prints the current set with the named report printing form, without
 // asking (scripts): false when output is not possible now or the print
 // failed.

@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
 #include "engine/dbctx.h"
+#include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/sort.h"
 #include "forms/box.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr uint16_t IDS_EMPTY_REPORT = 17269;  // "The report is empty because none of these records contain the sort field."
+constexpr uint16_t IDS_NO_RECORDS = 62131;    // "There are no records to print."
+constexpr uint16_t IDS_RECORD_DELETED = 17225;  // "Record has been deleted."
 constexpr int kRender = 1;
 constexpr int kLayOut = 2;
 constexpr int kMeasure = 3;
@@ -28,7 +31,7 @@ constexpr int32_t kMinimumBoxWidth = 24;         // screen pixels a box keeps wh
 
 }  // namespace
 
-CPrintViewHelper::CPrintViewHelper(uint32_t windowKind) : CReportWSViewHelper(windowKind) {
+CPrintViewHelper::CPrintViewHelper(bool preview) : CReportWSViewHelper(KIND_PRINTING), m_preview(preview) {
   m_formType = static_cast<uint8_t>(KIND_PRINTING);
   m_displayOptions |= DISP_NO_ACTIVATE | DISP_FRAME_HIDDEN;
 }
@@ -178,6 +181,13 @@ int CPrintViewHelper::BeginOutput(int32_t recno) {
     return 0;
   }
   if (!m_outputBegun) {
+    const CTBRSet* set = CurrentSet();
+    if (!set || !set->getRecSet() || set->getRecSet()->getSetCount() == 0) {
+      m_recno = -1;
+      m_nothingToPrint = true;
+      if (m_ctx) fwReportMessage(*m_ctx, FWMB_INFORMATION, IDS_NO_RECORDS);
+      return -1;
+    }
     // Once a job: the set sorted as the form asks.
     if (!BeginSortedOutput(0, nullptr)) {
       // A failed sort says why (a stopped one has nothing pending).
@@ -191,6 +201,7 @@ int CPrintViewHelper::BeginOutput(int32_t recno) {
     if (m_total == 0) {
       EndOutput();
       m_recno = -1;
+      m_nothingToPrint = true;
       if (m_ctx) fwReportMessage(*m_ctx, FWMB_INFORMATION, IDS_EMPTY_REPORT);
       return -1;
     }
@@ -204,6 +215,15 @@ int CPrintViewHelper::BeginOutput(int32_t recno) {
       idxBTLeastKey(*set, m_sortIndexPosition);
   }
   return 0;
+}
+
+bool CPrintViewHelper::RecordIsThere(int32_t recno) {
+  if (recno <= 0) return true;
+  CDBHeader* header = const_cast<CDBHeader*>(GetHeader());
+  if (!header || header->Database().IsValidRecord(recno)) return true;
+  m_nothingToPrint = true;
+  if (m_ctx) fwReportMessage(*m_ctx, FWMB_ERROR, IDS_RECORD_DELETED);
+  return false;
 }
 
 void CPrintViewHelper::EndOutput() {

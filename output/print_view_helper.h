@@ -26,8 +26,11 @@ enum : int {
 
 class CPrintViewHelper : public CReportWSViewHelper {
  public:
-  // 155 printing, 164 print preview.
-  explicit CPrintViewHelper(uint32_t windowKind = 155);
+  // A preview lays its pages out as a print does: the helper is of the
+  // printing kind (155) either way, so that a form's boxes, the Basic
+  // form's and every rule that asks the window kind give the same pages;
+  // `preview` only clips each page to the sheet it is drawn on.
+  explicit CPrintViewHelper(bool preview = false);
 
   // The printer's measures; the form's pages are laid out for them once
   // MeasurePage has run.
@@ -45,8 +48,15 @@ class CPrintViewHelper : public CReportWSViewHelper {
   // Begins the output at the first record: the whole set (0), sorted as
   // the form asks (the first begin of a job sorts, a later one starts
   // again from the top, as the preview does for every paint), or the one
-  // record. 0, or -1 (nothing to print: 17269; the sort failed).
+  // record. 0, or -1 (nothing to print, said: an empty set, or 17269 when
+  // no record has the sort field; the sort failed).
   int BeginOutput(int32_t recno);
+  // Whether the job's one record (0: the set) is still in the textbase;
+  // one deleted since its window showed it has nothing to print, said
+  // (17225).
+  bool RecordIsThere(int32_t recno);
+  // Whether there was nothing to print (and it was said).
+  bool NothingToPrint() const { return m_nothingToPrint; }
   // The job's end: the set's own order back.
   void EndOutput();
   // The label of the first sheet the first page starts at (1 and up).
@@ -80,7 +90,7 @@ class CPrintViewHelper : public CReportWSViewHelper {
   const CDBHeader* GetHeader() const override;
   int CurrentFormClass() const override { return m_formClass; }
   void SetFormClass(int formClass) { m_formClass = formClass; }
-  bool IsPreview() const { return m_windowKind == KIND_PRINT_PREVIEW; }
+  bool IsPreview() const { return m_preview; }
 
  private:
   // PrintPage's page.
@@ -115,4 +125,6 @@ class CPrintViewHelper : public CReportWSViewHelper {
   int m_page = 0;               // pages made since the begin
   bool m_marginBoxes = false;   // the margin boxes are being laid out
   bool m_linked = false;        // a record of the linked textbase
+  bool m_preview = false;       // the pages are drawn by a print preview
+  bool m_nothingToPrint = false;  // the job found nothing to print, and said so
 };

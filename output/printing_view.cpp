@@ -8,6 +8,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
@@ -22,8 +23,10 @@
 #include "engine/strings.h"
 #include "forms/form_device.h"
 #include "forms/form_document.h"
+#include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "output/ask_starting_label_dlg.h"
+#include "output/doc_output.h"
 #include "output/print_using_dlg.h"
 #include "output/printing_dialog.h"
 #include "platform/framework/message_box.h"
@@ -32,6 +35,7 @@
 #include "platform/framework/print_job.h"
 #include "platform/framework/resource_strings.h"
 #include "platform/framework/string_lookup.h"
+#include "textbase/textbase_doc.h"
 
 namespace {
 
@@ -46,6 +50,16 @@ constexpr int kJobNameChars = 31;
 constexpr DWORD kPrintFlags = PD_NOSELECTION | PD_SHOWHELP | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE;
 
 bool g_abort = false;
+
+// Whether the document is still open (a print waits for the click to end).
+bool IsOpen(const CDocument* document) {
+  const CFvarTNGApp* app = fwGetApp();
+  if (!app) return false;
+  for (const auto& docTemplate : app->GetDocTemplates())
+    for (const CDocument* open : docTemplate->GetDocuments())
+      if (open == document) return true;
+  return false;
+}
 
 CAppContext* Ctx() { return g_engineCtx; }
 
@@ -74,7 +88,7 @@ PRINTDEVICE DeviceOf(QPrinter& printer) {
 
 }  // namespace
 
-CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>(KIND_PRINTING)) {}
+CPrintingView::CPrintingView() : m_helper(std::make_unique<CPrintViewHelper>()) {}
 
 CPrintingView::~CPrintingView() { EndJob(); }
 
@@ -108,7 +122,7 @@ QWidget* CPrintingView::CreateWidget(QWidget* parent) {
 void CPrintingView::OnInitialUpdate() {
   auto* document = dynamic_cast<CFormDocument*>(GetDocument());
   m_nSubId = document ? document->GetWindowSubId() : 0;
-  if (m_nSubId == KIND_PRINT_PREVIEW) m_helper = std::make_unique<CPrintViewHelper>(KIND_PRINT_PREVIEW);
+  if (m_nSubId == KIND_PRINT_PREVIEW) m_helper = std::make_unique<CPrintViewHelper>(true);
   m_helper->SetDocument(document);
   auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
   if (frame) {
@@ -136,6 +150,10 @@ bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle)
     m_helper->SetFormClass(CUR_REPORT_PRINT);
     return true;
   }
+  if (m_presetChoice) {
+    UseChoice(*m_presetChoice);
+    return true;
+  }
   CTrlAppOptions* options = Ctx() ? Ctx()->appOptions.get() : nullptr;
   TBOBJINFO printForm, windowForm;
   tbGetCurrentFormName(*header, CUR_REPORT_PRINT, printForm, CURLOOKUP_CHECK_EXISTS);
@@ -159,10 +177,19 @@ bool CPrintingView::ResolveForm(uint32_t sourceKind, const QString& sourceTitle)
     }
     outApplyPrintUsing(use, dialog.m_choice);
   }
-  m_helper->SetFormClass(use.formClass);
-  if (use.formType) m_helper->m_formType = use.formType;
-  m_form = use.formClass == CUR_REPORT_PRINT ? printForm : windowForm;
+  PRINTFORMCHOICE choice;
+  choice.form = use.formClass == CUR_REPORT_PRINT ? printForm : windowForm;
+  choice.formClass = use.formClass;
+  choice.formType = use.formType;
+  UseChoice(choice);
   return true;
+}
+
+void CPrintingView::UseChoice(const PRINTFORMCHOICE& choice) {
+  m_choice = choice;
+  m_helper->SetFormClass(choice.formClass);
+  if (choice.formType) m_helper->m_formType = choice.formType;
+  m_form = choice.form;
 }
 
 // --- Preparing and beginning -----------------------------------------------------------------
@@ -188,6 +215,10 @@ bool CPrintingView::BeginPrinting(QPrinter& printer, bool askFit) {
   if (!m_started) {
     if (askFit && m_helper->PageMayNotFit() && Ctx() && fwAskQuestion(*Ctx(), IDS_PAGE_MAY_NOT_FIT) != IDYES)
       return false;
+    // The boxes take their sizes in the printer's pixels as the form
+    // starts: the form is measured on the printer first (the page-fit
+    // question did so for a print; a preview asks none).
+    m_helper->MeasureForm();
     if (m_helper->StartForm() != 0) return false;
     m_started = true;
   }
@@ -254,7 +285,7 @@ bool CPrintingView::PrintPages(QPrinter& printer, int from, int to) {
 int CPrintingView::PrintReport(int32_t recno, uint32_t sourceKind, const QString& sourceTitle) {
   m_recno = recno;
   m_sourceKind = sourceKind;
-  if (!ResolveForm(sourceKind, sourceTitle)) return -1;
+  if (!ResolveForm(sourceKind, sourceTitle) || !m_helper->RecordIsThere(recno)) return -1;
   if (CFormDocument* document = m_helper->Document()) document->ShowPrintFormStatus(&m_form);
   CPrintDialog dialog(false, kPrintFlags);
   framework::PrinterSettings settings;
@@ -303,12 +334,16 @@ int CPrintingView::PrintReport(int32_t recno, uint32_t sourceKind, const QString
 int CPrintingView::PreviewReport(int32_t recno, uint32_t sourceKind, const QString& sourceTitle) {
   m_recno = recno;
   m_sourceKind = sourceKind;
-  if (!ResolveForm(sourceKind, sourceTitle)) return -1;
+  if (!ResolveForm(sourceKind, sourceTitle) || !m_helper->RecordIsThere(recno)) return -1;
   if (CFormDocument* document = m_helper->Document()) document->ShowPrintFormStatus(&m_form);
-  m_previewPrinter = std::make_unique<QPrinter>();
+  // The printer a print starts from (the print dialog's is made so): the
+  // same resolution and page, so that the text breaks into the same lines
+  // and the records into the same pages.
+  m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (CFvarTNGApp* app = fwGetApp()) framework::ApplyPrinterSettings(app->GetPrinterDevMode(), m_previewPrinter.get());
   if (!PreparePrinting(*m_previewPrinter) || !BeginPrinting(*m_previewPrinter, false)) {
-    FrameworkMessage(IDS_PREVIEW_FAILED);
+    // Nothing to print was said already.
+    if (!m_helper->NothingToPrint()) FrameworkMessage(IDS_PREVIEW_FAILED);
     return -1;
   }
   QWidget* widget = GetWidget();
@@ -366,8 +401,19 @@ void CPrintingView::PaintPreview(QPrinter* printer) {
 }
 
 void CPrintingView::OnPreviewPrint() {
-  OnPreviewClose();
-  if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_COMMAND, ID_FILE_PRINT);
+  // The print prints what was shown: this record, through this form. It
+  // is not File > Print sent to the window the preview came from, which
+  // may show another record by now, or none (its Print then disabled, and
+  // the button would do nothing at all).
+  auto* document = dynamic_cast<CFvarTNGDoc*>(m_helper->Document());
+  const PREVIEWJOB job{m_recno, m_sourceKind, m_choice};
+  OnPreviewClose();  // the view is gone from here on
+  CMainFrame* main = fwGetMainFrame();
+  if (!document || !main) return;
+  // Once the button's click is over: the print dialog is modal.
+  QTimer::singleShot(0, main->GetWidget(), [document, job] {
+    if (IsOpen(document)) outputdoc::PrintPreviewJob(*document, job);
+  });
 }
 
 void CPrintingView::OnPreviewClose() {

@@ -14,13 +14,17 @@
 //
 // Preview: the pages are drawn by a preview widget, which asks for them
 // again at every change (each time the page loop runs from the first
-// record); Print closes the preview and prints.
+// record), on a printer made as the print's is, by a helper of the print's
+// kind: they are the pages a print makes. Print closes the preview and
+// prints the same record with the same form, without asking for the form
+// again.
 #pragma once
 
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app/frames/child_frame_view.h"
 #include "engine/objinfo.h"
@@ -29,7 +33,23 @@
 #include "forms/document_window.h"
 
 class CFormDevice;
+class CFormDocument;
 class QPrinter;
+
+// The form a job prints with once it is resolved (the print-using choice).
+struct PRINTFORMCHOICE {
+  TBOBJINFO form;                  // the textbase's current form of the class
+  int formClass = 4;               // CUR_REPORT_PRINT, or the source window's class
+  uint8_t formType = 0;            // 130 when a display or edit form prints, else 0
+};
+
+// The job a preview showed, which its Print prints: the record (0 the
+// set), the window the preview came from, and the form.
+struct PREVIEWJOB {
+  int32_t recno = 0;
+  uint32_t sourceKind = 0;
+  PRINTFORMCHOICE choice;
+};
 
 // Commands of printing.
 enum : UINT {
@@ -51,6 +71,10 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
 
   // A form named by the caller: printed directly, nothing asked.
   void SetFormName(const std::string& name) { m_formName = name; }
+  // The form already chosen (a preview's): used without asking, the print
+  // dialog still shown.
+  void SetFormChoice(const PRINTFORMCHOICE& choice) { m_presetChoice = choice; }
+
   // Print Direct: the default printer, no print dialog.
   void SetDirect(bool direct) { m_direct = direct; }
   // Prints the record (0: the current set) as the source window (its kind;
@@ -63,7 +87,11 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   // The preview's pages so far (the page count of its last paint).
   int PreviewPageCount() const { return m_previewPages; }
   QPrintPreviewWidget* PreviewWidget() const { return m_preview; }
-  // The preview's Print (58116): closes the preview and prints (57607).
+  // The printer the preview lays its pages out for.
+  QPrinter* PreviewPrinter() const { return m_previewPrinter.get(); }
+  // The preview's Print (58116): closes the preview and prints what it
+  // showed (the print dialog is asked), whatever the window it came from
+  // shows by then.
   void OnPreviewPrint();
   // The preview's Close: the preview ends, the source window comes back.
   void OnPreviewClose();
@@ -92,6 +120,7 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   void EndJob();
   // The form of the job (the print-using choice): false when cancelled.
   bool ResolveForm(uint32_t sourceKind, const QString& sourceTitle);
+  void UseChoice(const PRINTFORMCHOICE& choice);
   // Loads the form and prepares the printer: false when refused.
   bool PreparePrinting(QPrinter& printer);
   // Starts the form on the printer and begins the output (with the page
@@ -112,6 +141,8 @@ class CPrintingView : public CView, public CChildFrameView, public CDocumentWind
   std::unique_ptr<QPrinter> m_previewPrinter;
   QPointer<QPrintPreviewWidget> m_preview;
   TBOBJINFO m_form;
+  PRINTFORMCHOICE m_choice;        // the job's form, once resolved
+  std::optional<PRINTFORMCHOICE> m_presetChoice;  // SetFormChoice's
   std::string m_formName;
   int32_t m_recno = 0;
   uint32_t m_sourceKind = 0;

@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
+#include "app/messages.h"
 #include "app/printer_setup.h"
 #include "app/window_kind_ids.h"
 #include "engine/header.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr uint16_t IDS_JOB_NAME = 17967;         // "Trellic Folivar Report"
+constexpr uint16_t IDS_NOTHING_TO_PRINT = 62130; // "There is nothing to print: the window shows no saved record."
 // No print while any is set. A report still formatting is not among them:
 // printing stops its formatting and prints the set.
 constexpr uint32_t kNoPrintStates = 0x12000800;
@@ -49,13 +51,15 @@ QString JobTitle() {
 }
 
 // The record a print from the active window prints: the display and edit
-// windows' own record, else 0 (the whole set).
+// windows' own record, else 0 (the whole set); -1 when such a window has
+// no saved record (a new one, one gone): nothing to print, never the set.
 int32_t PrintRecordOfActiveWindow(const CFvarTNGDoc& document, UINT* kind) {
   CView* active = document.GetActiveRecordView();
   const UINT activeKind = CFvarTNGDoc::WindowKindOf(active);
   if (kind) *kind = activeKind;
   if (activeKind == KIND_DISPLAY || activeKind == KIND_EDIT || activeKind == KIND_EDIT_SECONDARY)
-    if (CFormWindowViewHelper* helper = document.FormHelperOfKind(activeKind)) return std::max(0, helper->GetRecno());
+    if (CFormWindowViewHelper* helper = document.FormHelperOfKind(activeKind))
+      return helper->GetRecno() > 0 ? helper->GetRecno() : -1;
   return 0;
 }
 
@@ -65,12 +69,14 @@ QString TitleOfKind(const CFvarTNGDoc& document, UINT kind) {
   return frame ? frame->GetWindowText() : QString();
 }
 
-}  // namespace
-
-int outputdoc::PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct) {
+// The print job: the record (0 the set) from the source window (its kind),
+// through the form the print-using choice gives, or the one given.
+int PrintJob(CFvarTNGDoc& document, int32_t recno, UINT sourceKind, bool direct, const PRINTFORMCHOICE* choice) {
+  if (recno < 0) {
+    outputdoc::SayNothingToPrint();
+    return -1;
+  }
   if (document.StopReportOutput(true) == 0) return -1;
-  UINT sourceKind = 0;
-  PrintRecordOfActiveWindow(document, &sourceKind);
   CPrintingView* view = nullptr;
   {
     WindowSubId printing(document, KIND_PRINTING);
@@ -84,6 +90,7 @@ int outputdoc::PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct) {
   }
   if (!view) return -1;
   view->SetFormName({});
+  if (choice) view->SetFormChoice(*choice);
   view->SetDirect(direct);
   document.SetTemporaryTitle(JobTitle());
   const int result = view->PrintReport(recno, sourceKind, TitleOfKind(document, sourceKind));
@@ -93,7 +100,27 @@ int outputdoc::PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct) {
   return result;
 }
 
+}  // namespace
+
+void outputdoc::SayNothingToPrint() {
+  if (g_engineCtx) fwReportMessage(*g_engineCtx, FWMB_INFORMATION, IDS_NOTHING_TO_PRINT);
+}
+
+int outputdoc::PrintReport(CFvarTNGDoc& document, int32_t recno, bool direct) {
+  UINT sourceKind = 0;
+  PrintRecordOfActiveWindow(document, &sourceKind);
+  return PrintJob(document, recno, sourceKind, direct, nullptr);
+}
+
+int outputdoc::PrintPreviewJob(CFvarTNGDoc& document, const PREVIEWJOB& job) {
+  return PrintJob(document, job.recno, job.sourceKind, false, &job.choice);
+}
+
 int outputdoc::PrintPreview(CFvarTNGDoc& document, int32_t recno) {
+  if (recno < 0) {
+    SayNothingToPrint();
+    return -1;
+  }
   if (document.StopReportOutput(true) == 0) return -1;
   UINT sourceKind = 0;
   PrintRecordOfActiveWindow(document, &sourceKind);

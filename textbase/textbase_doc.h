@@ -634,6 +634,10 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // The sub-id windows are made with while a subsystem makes one for a
   // purpose (printing, preview); 0 again when done.
   void SetWindowSubId(UINT subId) { m_nWindowSubId = subId; }
+  // Whether a display window made now is to open on no record: Display
+  // Record from another window loads that window's record in it itself, so
+  // that the form script's record display runs for that record only.
+  bool DisplayOpensOnNoRecord() const { return m_bDisplayOpensOnNoRecord; }
   // The import running on the textbase (File > Import); null when none.
   const IMPDESC* RunningImport() const { return m_pRunningImport; }
   void SetRunningImport(const IMPDESC* import) { m_pRunningImport = import; }
@@ -776,6 +780,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise
 
   UINT m_nPreviewSourceKind = 0;  // the record window a preview started from; 0 none
+  bool m_bDisplayOpensOnNoRecord = false;  // while Display Record makes the display window
 
   // Copy Special (textbase_doc_copy_special.cpp).
   int LoadCopySpecial(size_t application);

@@ -242,7 +242,12 @@ void CFvarTNGDoc::OnDisplayRecord() {
   }
   if (!source) return showFirst(true);
   DoIdleWork();
+  // A window made now waits for the record below: the set's first record,
+  // loaded as it opened, would run the form script for a record the user
+  // never sees.
+  m_bDisplayOpensOnNoRecord = true;
   CFormWindowViewHelper* display = HelperOf(ShowWindowOfKind(KIND_DISPLAY));
+  m_bDisplayOpensOnNoRecord = false;
   if (!display) return;
   display->SetSetPosition(source->GetSetPosition());
   display->SetRecno(source->GetRecno());

@@ -40,6 +40,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/forms/window_fixture.h"
 #include "textbase/query/view_report_options_dlg.h"
+#include "textbase/report_window.h"
 
 namespace {
 
@@ -995,6 +996,37 @@ TEST_F(NewUserWalk5, DisplayRecordOpensTheWindowOnTheFirstRecordOnce) {
     ASSERT_NE(view, nullptr) << c.title;
     EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), c.title);
     EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1") << c.title;
+  }
+}
+
+// Display Record from the report window or the edit window on the third
+// record opens the display window on that record, its record display run
+// for it alone (not first for the set's first record, which the user never
+// sees there).
+TEST_F(NewUserWalk5, DisplayRecordOnTheThirdRecordRunsTheScriptForItAlone) {
+  ASSERT_NE(ShowDisplay(kCountingScript), nullptr);
+  for (const UINT source : {KIND_EDIT, KIND_REPORT}) {
+    SCOPED_TRACE(source == KIND_EDIT ? "from the edit window" : "from the report window");
+    if (source == KIND_EDIT) {
+      ASSERT_NE(EditRecord(3), nullptr);
+    } else {
+      doc->OnDisplayDisplayReport();
+      for (int slices = 0; doc->DoIdleWork() && slices < 1000; ++slices) {
+      }
+      auto* report = dynamic_cast<CReportWindow*>(doc->FormHelperOfKind(KIND_REPORT));
+      ASSERT_NE(report, nullptr);
+      ASSERT_EQ(report->GoToRecord(MOVE_LAST, false), 0);
+    }
+    doc->CloseWindowOfKind(KIND_DISPLAY);
+    Pump();
+    ASSERT_EQ(doc->ActivateView(source), 1);
+    doc->OnDisplayRecord();
+    Pump();
+    auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->DisplayHelper().GetRecno(), 3);
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "Ulysses");
+    EXPECT_EQ(Shown(view->DisplayHelper(), "Author"), "run 1");
   }
 }
 

@@ -264,8 +264,10 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
       {"separator", {Field(AUTHOR)}, "Herbert\n\u2022 Anderson\n\u2022 Moore"},
       {"separator with line breaks", {Field(AUTHOR)}, "Herbert\n\u2022\nAnderson\n\u2022\nMoore", 1, lineBreaks},
       {"\"; \"", {Field(AUTHOR, "; ")}, "Herbert; Anderson; Moore"},
-      {"no separator", {Field(AUTHOR, "")}, "Herbert Anderson Moore"},
-      {"no separator, no spaces", {Field(AUTHOR, "")}, "HerbertAndersonMoore", 1,
+      // Without a separator the display window gives each entry a line
+      // (a report joins them as the box says: below).
+      {"no separator", {Field(AUTHOR, "")}, "Herbert\nAnderson\nMoore"},
+      {"no separator, no spaces", {Field(AUTHOR, "")}, "Herbert\nAnderson\nMoore", 1,
        [](CBox& box, CFormWindowViewHelper&) { box.m_flags |= BOXF_NOSPACE; }},
       // An empty field shows its default text, or nothing at all.
       {"default text", {withDefault}, "(none)", 2},
@@ -305,6 +307,13 @@ TEST_F(ContentAssembly, ItemsAssembleToTheirText) {
     const std::string text = Assemble(c.items, c.recno, c.prepare);
     EXPECT_EQ(text, Font(kFirstFontChange, font0) + c.expected) << c.name;
   }
+  // A report joins entries without a separator with a blank, or with
+  // nothing when the box adds no spaces.
+  const auto noSpaces = [](CBox& box, CFormWindowViewHelper&) { box.m_flags |= BOXF_NOSPACE; };
+  std::string text = Assemble({Field(AUTHOR, "")}, 1, {}, MakeHelper(KIND_REPORT));
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "Herbert Anderson Moore");
+  text = Assemble({Field(AUTHOR, "")}, 1, noSpaces, MakeHelper(KIND_REPORT));
+  EXPECT_EQ(text, Font(kFirstFontChange, font0) + "HerbertAndersonMoore");
 }
 
 TEST_F(ContentAssembly, BytesThatAreNotTextShowAsReplacementCharacters) {
@@ -368,7 +377,8 @@ TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
   // it would alone, CR LF as LF and ESC as U+FFFD, and what follows it is
   // decided by the text before: after the stored separator the mark, and a
   // blank unless that text ended in one; a separate text as it is; without
-  // separator a blank unless the text ended in one or the box says none.
+  // separator a line feed in the display window, and in a report a blank
+  // unless the text ended in one or the box says none.
   const std::string kinds[] = {"plain words", "a blank at the end ", "a dot.", "", "caf\xC3\xA9 \xF0\x9D\x84\x9E",
                                "two\r\nlines", "a lone\rCR", "esc\x1B" "and\x1C" "fs", "a tab\t", "nbsp\xC2\xA0",
                                std::string(40000, 'x')};
@@ -386,8 +396,10 @@ TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
   struct Case {
     const char* separator;
     bool noSpace;
+    uint32_t kind = KIND_DISPLAY;
   };
-  for (const Case c : {Case{"\x1F", false}, Case{"; ", false}, Case{"", false}, Case{"", true}}) {
+  for (const Case c : {Case{"\x1F", false}, Case{"; ", false}, Case{"", false}, Case{"", false, KIND_REPORT},
+                       Case{"", true, KIND_REPORT}}) {
     std::string expected = Font(kFirstFontChange, font0);
     for (size_t i = 0; i < entries.size(); ++i) {
       if (i > 0) {
@@ -396,6 +408,8 @@ TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
           expected += blank ? "\n\u2022" : "\n\u2022 ";
         else if (c.separator[0])
           expected += c.separator;
+        else if (c.kind == KIND_DISPLAY)
+          expected += "\n";
         else if (!blank && !c.noSpace)
           expected += " ";
       }
@@ -404,11 +418,14 @@ TEST_F(ContentAssembly, ALongValueShowsEachEntryByTheRules) {
       for (size_t at; (at = shown.find_first_of("\x1B\x1C")) != std::string::npos;) shown.replace(at, 1, "\uFFFD");
       expected += shown;
     }
-    const std::string text = Assemble({Field(NOTES, c.separator)}, 2, [&](CBox& box, CFormWindowViewHelper&) {
-      if (c.noSpace) box.m_flags |= BOXF_NOSPACE;
-    });
-    ASSERT_EQ(text.size(), expected.size()) << "separator \"" << c.separator << '"';
-    EXPECT_TRUE(text == expected) << "separator \"" << c.separator << "\" differs at byte "
+    const std::string text = Assemble(
+        {Field(NOTES, c.separator)}, 2,
+        [&](CBox& box, CFormWindowViewHelper&) {
+          if (c.noSpace) box.m_flags |= BOXF_NOSPACE;
+        },
+        MakeHelper(c.kind));
+    ASSERT_EQ(text.size(), expected.size()) << "separator \"" << c.separator << "\" in window kind " << c.kind;
+    EXPECT_TRUE(text == expected) << "separator \"" << c.separator << "\" in window kind " << c.kind << " differs at byte "
                                   << std::mismatch(text.begin(), text.end(), expected.begin()).first - text.begin();
     if (c.separator[0] != '\x1F') continue;
     // Searched for, the same text holds a hit around each word found, in
