@@ -1,17 +1,24 @@
-// Image services: the table of loaded images under the imaging lock, and
-// loading pages, telling formats and page counts, fitting and drawing.
+// Image services: the table of loaded images, loading pages (one at a time
+// under the imaging lock, off the user-interface thread), telling formats
+// and page counts, fitting and drawing.
 #include "imaging/image_services.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QRect>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,8 +35,11 @@
 
 namespace {
 
+// The table of images and its own lock, held only while the table is
+// looked into or changed: painting finds its image while a load decodes.
 std::map<int32_t, std::shared_ptr<const LoadedImage>> g_images;
 int32_t g_nextHandle = 0;
+std::mutex g_tableMutex;
 std::atomic<bool> g_grayScaling{false};
 std::atomic<bool> g_sharedWindowMode{false};
 
@@ -55,11 +65,14 @@ ProgressHook CurrentProgress() {
 class CountingFile : public QFile {
  public:
   CountingFile(const QString& name, ProgressHook hook) : QFile(name), hook_(hook) {}
+  // Whether the load gave the reading up, its budget spent.
+  bool GaveUp() const { return gaveUp_; }
 
   // A load begins: it reports to the hook, once it Starts.
   void Begin(ProgressHook hook) {
     hook_ = hook;
     counting_ = false;
+    gaveUp_ = false;
     read_ = furthest_ = 0;
     next_ = kImgProgressUnit;
   }
@@ -73,6 +86,12 @@ class CountingFile : public QFile {
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
+    // A decoder that has gone on past the load's budget is stopped at its
+    // next read: the file fails it.
+    if (gaveUp_ || imgLoadBudgetSpent()) {
+      gaveUp_ = true;
+      return -1;
+    }
     const qint64 read = QFile::readData(data, maxSize);
     if (read > 0 && hook_.callback && counting_) {
       // What the decoder read of the file that it had not read before: a
@@ -94,6 +113,7 @@ class CountingFile : public QFile {
  private:
   ProgressHook hook_;
   bool counting_ = false;
+  bool gaveUp_ = false;
   int32_t total_ = 0;
   int64_t read_ = 0;      // the bytes read, each counted once
   int64_t furthest_ = 0;  // the furthest offset read
@@ -106,7 +126,8 @@ const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.g
 
 // Maps a reader's failure to our code. A decoder that ran into the end of
 // the file met a truncated file: damaged, not a failed read.
-int32_t ReaderError(const QImageReader& reader, const QFile& file) {
+int32_t ReaderError(const QImageReader& reader, const CountingFile& file) {
+  if (file.GaveUp()) return IMGERR_TOO_COMPLEX;
   switch (reader.error()) {
     case QImageReader::FileNotFoundError: return IMGERR_NOT_FOUND;
     case QImageReader::DeviceError: return IMGERR_READ;
@@ -117,7 +138,7 @@ int32_t ReaderError(const QImageReader& reader, const QFile& file) {
 }
 
 int32_t Insert(std::shared_ptr<LoadedImage> loaded) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const int32_t handle = g_nextHandle;
   g_nextHandle = g_nextHandle == INT32_MAX ? 0 : g_nextHandle + 1;
   g_images[handle] = std::move(loaded);
@@ -134,13 +155,13 @@ std::mutex& ImagingMutex() {
 }
 
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const auto it = g_images.find(handle);
   return it == g_images.end() ? nullptr : it->second;
 }
 
 bool ReplaceImage(int32_t handle, QImage image) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const auto it = g_images.find(handle);
   if (it == g_images.end()) return false;
   auto changed = std::make_shared<LoadedImage>(*it->second);
@@ -236,6 +257,10 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
   const int pages = pageCount > 1 ? pageCount : reader.imageCount();
   if ((page > 0 || kept) && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
   const QSize full = reader.size();
+  // A page of more pixels than any load reads is refused before its data
+  // is: a small file can claim billions.
+  if (full.isValid() && static_cast<int64_t>(full.width()) * full.height() > kImgMaxPagePixels)
+    return IMGERR_TOO_LARGE;
   // The progress is the page's decoding: finding the page (in a long
   // file, a walk through every page's directory) is not counted.
   file.Start();
@@ -283,31 +308,36 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
 
 }  // namespace
 
-int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
-  static_cast<void>(ctx);
+namespace {
+
+// Loads the page on this thread: under the imaging lock, from the start of
+// its decoding to its handle, within the load's budget.
+int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress) {
   if (pageCount <= 1) page = 0;
   if (path.empty()) return IMGERR_NOT_FOUND;
   try {
     auto loaded = std::make_shared<LoadedImage>();
+    std::lock_guard lock(ImagingMutex());
+    imgBeginLoadBudget();
     if (imgIsPdfFile(path)) {
       // A PDF page is rendered, not decoded: no reader, nothing kept open.
-      std::lock_guard lock(ImagingMutex());
       if (const int32_t failed = imgRenderPdfPage(path, page, t_sizeHint, *loaded); failed != 0) return failed;
     } else {
-      std::lock_guard lock(ImagingMutex());
       // A page of a file of several pages reads on from the file kept
-      // open; should that fail, the file is read afresh.
+      // open; should that fail, the file is read afresh (unless the load
+      // has spent its budget).
       if (PageSource* kept = pageCount > 1 ? KeptSource(path) : nullptr) {
-        kept->file.Begin(CurrentProgress());
-        if (DecodePage(*kept, path, page, pageCount, true, *loaded) != 0) {
+        kept->file.Begin(progress);
+        if (const int32_t failed = DecodePage(*kept, path, page, pageCount, true, *loaded); failed != 0) {
           g_kept.source.reset();
+          if (failed == IMGERR_TOO_COMPLEX) return failed;
           loaded = std::make_shared<LoadedImage>();
         }
       }
       if (loaded->image.isNull()) {
         auto source = std::make_unique<PageSource>(path);
         if (!source->file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
-        source->file.Begin(CurrentProgress());
+        source->file.Begin(progress);
         if (const int32_t failed = DecodePage(*source, path, page, pageCount, false, *loaded); failed != 0)
           return failed;
         if (pageCount > 1) Keep(path, std::move(source));
@@ -326,22 +356,105 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
   }
 }
 
-int32_t imgLoadImageFile(CTX& ctx, const std::string& path) {
+bool OnUserInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// A load on a thread of its own, as the user-interface thread waits for it.
+struct LoadRun {
+  std::atomic<bool> done{false};     // the worker's last write
+  std::atomic<int32_t> counted{0};   // progress counts the worker made
+  std::atomic<int32_t> total{0};     // the total they were made against
+  int32_t relayCounter = 0;          // the counter the worker's reading counts into
+  int32_t result = 0;
+  std::exception_ptr failure;
+  QAbstractEventDispatcher* dispatcher = nullptr;  // the waiting thread's, woken at the end
+};
+thread_local LoadRun* t_run = nullptr;
+
+// The worker's progress callback: the waiting thread calls the installed
+// one for each count (it may touch windows; the worker may not).
+int RelayProgress(int32_t* counter, int32_t total) {
+  ++*counter;
+  if (LoadRun* run = t_run) {
+    run->total.store(total, std::memory_order_relaxed);
+    run->counted.fetch_add(1, std::memory_order_release);
+    if (run->dispatcher && *counter % 64 == 0) run->dispatcher->wakeUp();
+  }
+  return 0;
+}
+
+int32_t LoadAway(const std::string& path, int32_t page, int32_t pageCount) {
+  const ProgressHook progress = CurrentProgress();
+  auto run = std::make_shared<LoadRun>();
+  run->dispatcher = QAbstractEventDispatcher::instance();
+  std::thread worker([run, path, page, pageCount, counting = progress.callback != nullptr, hint = t_sizeHint] {
+    t_sizeHint = hint;
+    t_run = run.get();
+    try {
+      run->result = LoadPage(path, page, pageCount,
+                             counting ? ProgressHook{RelayProgress, &run->relayCounter, std::this_thread::get_id()}
+                                      : ProgressHook{});
+    } catch (...) {
+      run->failure = std::current_exception();
+    }
+    t_run = nullptr;
+    QAbstractEventDispatcher* dispatcher = run->dispatcher;
+    run->done.store(true, std::memory_order_release);
+    if (dispatcher) dispatcher->wakeUp();
+  });
+  // This thread's events go on, but not the user's input: nothing the
+  // user does starts a second load or closes the window of this one.
+  int32_t delivered = 0;
+  const auto deliver = [&] {
+    const int32_t counted = run->counted.load(std::memory_order_acquire);
+    for (; delivered < counted; ++delivered)
+      progress.callback(progress.counter, run->total.load(std::memory_order_relaxed));
+  };
+  {
+    // Should a wake-up be missed, the wait still looks again soon.
+    QTimer poll;
+    poll.start(50);
+    while (!run->done.load(std::memory_order_acquire)) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+      if (progress.callback) deliver();
+    }
+  }
+  worker.join();
+  if (progress.callback) deliver();
+  if (run->failure) std::rethrow_exception(run->failure);
+  return run->result;
+}
+
+}  // namespace
+
+int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
+  static_cast<void>(ctx);
+  // A page can take seconds to decode or draw: the window's thread hands
+  // it to a worker and answers meanwhile.
+  if (OnUserInterfaceThread()) return LoadAway(path, page, pageCount);
+  return LoadPage(path, page, pageCount, CurrentProgress());
+}
+
+int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure) {
   const CTrlAppOptions* options = Options();
   if (const auto* app = dynamic_cast<CAppContext*>(&ctx); app && app->appOptions) options = app->appOptions.get();
   imgSetGrayScaling(options && options->ScaleToGray == 1);
+  int32_t handle = kNoImage;
   try {
-    const int32_t handle = imgLoadImagePage(ctx, path, 0, 1);
-    return handle >= 0 ? handle : kNoImage;
+    handle = imgLoadImagePage(ctx, path, 0, 1);
   } catch (...) {
     // A decoder's own exception: no image, and the program goes on.
-    return kNoImage;
+    handle = IMGERR_CORRUPT;
   }
+  if (failure) *failure = handle < 0 ? handle : 0;
+  return handle >= 0 ? handle : kNoImage;
 }
 
 void imgFreeImage(int32_t handle) {
   if (handle < 0) return;
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   g_images.erase(handle);
 }
 
@@ -363,7 +476,7 @@ int32_t imgImageResolution(int32_t handle) {
 }
 
 size_t imgLoadedCount() {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   return g_images.size();
 }
 
@@ -437,6 +550,13 @@ bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, boo
   painter.drawImage(target, image->image);
   painter.restore();
   return true;
+}
+
+void imgDrawLoadError(QPainter& painter, const QRect& place, const std::string& message) {
+  painter.save();
+  painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+  painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(message));
+  painter.restore();
 }
 
 int imgFitRect(RECT& rect, int32_t width, int32_t height, int mode, double* scale) {

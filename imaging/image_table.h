@@ -16,7 +16,8 @@ struct LoadedImage {
   IMAGEINFO info;
 };
 
-// The application's imaging lock (g_imagingLock).
+// The application's imaging lock (g_imagingLock): one page load at a time,
+// from its decoding to its handle.
 std::mutex& ImagingMutex();
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
@@ -29,7 +30,8 @@ bool ReplaceImage(int32_t handle, QImage image);
 // inch, smaller within `hint` (when valid) and the bound below, its
 // resolution set so that its printed size stays: 0, or IMGERR_NOT_FOUND,
 // IMGERR_CORRUPT (damaged, or no such page), IMGERR_UNSUPPORTED (a
-// password is needed) or IMGERR_MEMORY. The page count goes into the
+// password is needed), IMGERR_MEMORY or IMGERR_TOO_COMPLEX (its drawing
+// ran past the load's budget). The page count goes into the
 // image's information.
 bool imgIsPdfFile(const std::string& path);
 int32_t imgPdfPageCount(const std::string& path);
@@ -47,5 +49,15 @@ QSize imgBoundedSize(QSize full, QSize hint);
 // Reads a PNG file row by row into an image of `target` size (each pixel
 // the mean of the page's pixels in it), the resolution scaled with it:
 // memory stays with the target. 0, or IMGERR_NOT_FOUND, IMGERR_CORRUPT,
-// or IMGERR_MEMORY (also for an interlaced file, which cannot be read so).
+// IMGERR_MEMORY (also for an interlaced file, which cannot be read so),
+// IMGERR_TOO_LARGE (past kImgMaxPagePixels) or IMGERR_TOO_COMPLEX.
 int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out);
+
+// The work budget of the load on this thread (image_budget.cpp): begun as
+// the load has the imaging lock, spent once the thread has used the
+// budget's processor time since. The decoders look at it between rows,
+// reads and drawing operations and give up, and the load answers
+// IMGERR_TOO_COMPLEX. Processor time, not the clock: a busy machine does
+// not make a page too complex, nor does waiting for the lock.
+void imgBeginLoadBudget();
+bool imgLoadBudgetSpent();
