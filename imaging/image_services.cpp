@@ -301,6 +301,9 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
     }
     if (!reader.read(&loaded.image)) return ReaderError(reader, file);
   }
+  // A reader that takes a failed read for the file's end gives a part of
+  // the page: not the page.
+  if (file.GaveUp()) return IMGERR_TOO_COMPLEX;
   if (loaded.image.isNull()) return IMGERR_MEMORY;
   loaded.info.pages = pages > 0 ? pages : 1;
   return 0;

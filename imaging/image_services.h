@@ -206,7 +206,7 @@ int imgCheckAnnotationResult(CTX& ctx, int32_t code);
 struct IMAGEPATHREC {
   const CDBHeader* header = nullptr;  // the textbase that holds the field
   std::string drive;        // "C:" when the entry named one, else empty
-  std::string directory;    // folder of the path last tried, with its final '/'; empty for none
+  std::string directory;    // folder of the file found (else the entry's own), with its final '/'; empty for none
   std::string name;         // file name without extension
   std::string extension;    // with its dot; empty for none
   int32_t pageCount = 1;    // numbered files the entry names (scan001.tif 3)
@@ -224,8 +224,9 @@ struct IMAGEPATHREC {
 // with one, or with backslashes, is looked for below the textbase's
 // folder. A name without a folder is looked for in the textbase's folder,
 // then as given; then below the subfolder (the value of the header's
-// image-folder field) of the textbase's folder. The path last tried is the
-// answer when none exists. False for an empty entry.
+// image-folder field) of the textbase's folder. When none exists the answer
+// is the path as the entry names it (an entry with a drive: the place
+// below the textbase's folder). False for an empty entry.
 bool imgResolveImagePath(std::string_view entry, IMAGEPATHREC& rec, std::string_view subfolder);
 // The same, answering the path only (picture boxes); empty for an empty entry.
 std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder);

@@ -3,7 +3,8 @@
 // counted and loaded one at a time, the pages of a PDF file rendered
 // one at a time, turning and inverting by pixels, a
 // skewed page found and straightened, specks removed while marks stay, a
-// load counted as its file is read, a large scan read scaled.
+// load counted as its file is read, a large scan read scaled; pages past
+// their load's budget or its pixels refused, by each way a page is read.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <cstdio>  // before jpeglib.h, which uses FILE
@@ -465,4 +466,46 @@ TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
   out.close();
   EXPECT_EQ(imgLoadImagePage(app, tiff, 0, 1), IMGERR_MEMORY);
   EXPECT_EQ(imgLoadImageFile(app, tiff), kNoImage);
+}
+
+// Each way a page is read gives up once the load's budget is spent (a
+// small budget here, for speed): Poppler between its operations, the row
+// reader between rows, a reader at its next read of the file. A page of
+// more pixels than any load reads is refused from its header at once.
+TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
+  const std::string fan = File("fan.pdf"), bomb = File("bomb.png"), rows = File("rows.png"), bmp = File("big.bmp"),
+                    good = File("good.pdf");
+  ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  ASSERT_TRUE(imgtest::WriteBombPng(bomb, 40000));
+  ASSERT_TRUE(imgtest::WriteBombPng(rows, 20000));  // 400 million pixels read row by row
+  ASSERT_TRUE(imgtest::Filled(4000, 4000, Qt::darkCyan).save(QString::fromStdString(bmp), "BMP"));
+  ASSERT_TRUE(imgtest::WritePdfPages(good, {Qt::red}));
+  const struct {
+    std::string path;
+    int64_t budget;  // milliseconds; 0: the layer's own
+    int32_t code;
+  } cases[] = {
+      {fan, 200, IMGERR_TOO_COMPLEX}, {rows, 20, IMGERR_TOO_COMPLEX}, {bmp, 1, IMGERR_TOO_COMPLEX},
+      {bomb, 0, IMGERR_TOO_LARGE},    {good, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    imgSetLoadBudget(c.budget);
+    const int32_t handle = imgLoadImagePage(app, c.path, 0, 1);
+    imgSetLoadBudget(0);
+    if (c.code == 0) {
+      EXPECT_GE(handle, 0);
+      imgFreeImage(handle);
+    } else {
+      EXPECT_EQ(handle, c.code);
+      EXPECT_TRUE(imgIsRefused(handle));
+    }
+  }
+  int32_t failure = 0;
+  EXPECT_EQ(imgLoadImageFile(app, bomb, &failure), kNoImage);
+  EXPECT_EQ(failure, IMGERR_TOO_LARGE);
+  EXPECT_EQ(imgErrorText(app, IMGERR_TOO_LARGE, "b.png"),
+            "Image file 'b.png' is too large to show: it has more pixels than a picture may.");
+  EXPECT_EQ(imgErrorText(app, IMGERR_TOO_COMPLEX, "f.pdf"),
+            "Image file 'f.pdf' is too complex to show: drawing it took longer than a picture may.");
 }
