@@ -1,24 +1,21 @@
 // Image services: the table of loaded images, loading pages (one at a time
-// under the imaging lock, off the user-interface thread), telling formats
-// and page counts, fitting and drawing.
+// under the imaging lock), telling formats and page counts, fitting and
+// drawing.
 #include "imaging/image_services.h"
 
-#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,11 +42,6 @@ std::atomic<bool> g_sharedWindowMode{false};
 
 // The installed progress callback (touched under the imaging lock only by
 // loads; installed and removed on the thread that shows the progress).
-struct ProgressHook {
-  IMGPROGRESSPROC callback = nullptr;
-  int32_t* counter = nullptr;
-  std::thread::id thread;
-};
 ProgressHook g_progress;
 std::mutex g_progressMutex;
 
@@ -311,11 +303,8 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
 
 }  // namespace
 
-namespace {
-
-// Loads the page on this thread: under the imaging lock, from the start of
-// its decoding to its handle, within the load's budget.
-int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress) {
+int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint) {
+  t_sizeHint = hint;
   if (pageCount <= 1) page = 0;
   if (path.empty()) return IMGERR_NOT_FOUND;
   try {
@@ -359,85 +348,14 @@ int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, Progr
   }
 }
 
-bool OnUserInterfaceThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app && QThread::currentThread() == app->thread();
-}
-
-// A load on a thread of its own, as the user-interface thread waits for it.
-struct LoadRun {
-  std::atomic<bool> done{false};     // the worker's last write
-  std::atomic<int32_t> counted{0};   // progress counts the worker made
-  std::atomic<int32_t> total{0};     // the total they were made against
-  int32_t relayCounter = 0;          // the counter the worker's reading counts into
-  int32_t result = 0;
-  std::exception_ptr failure;
-  QAbstractEventDispatcher* dispatcher = nullptr;  // the waiting thread's, woken at the end
-};
-thread_local LoadRun* t_run = nullptr;
-
-// The worker's progress callback: the waiting thread calls the installed
-// one for each count (it may touch windows; the worker may not).
-int RelayProgress(int32_t* counter, int32_t total) {
-  ++*counter;
-  if (LoadRun* run = t_run) {
-    run->total.store(total, std::memory_order_relaxed);
-    run->counted.fetch_add(1, std::memory_order_release);
-    if (run->dispatcher && *counter % 64 == 0) run->dispatcher->wakeUp();
-  }
-  return 0;
-}
-
-int32_t LoadAway(const std::string& path, int32_t page, int32_t pageCount) {
-  const ProgressHook progress = CurrentProgress();
-  auto run = std::make_shared<LoadRun>();
-  run->dispatcher = QAbstractEventDispatcher::instance();
-  std::thread worker([run, path, page, pageCount, counting = progress.callback != nullptr, hint = t_sizeHint] {
-    t_sizeHint = hint;
-    t_run = run.get();
-    try {
-      run->result = LoadPage(path, page, pageCount,
-                             counting ? ProgressHook{RelayProgress, &run->relayCounter, std::this_thread::get_id()}
-                                      : ProgressHook{});
-    } catch (...) {
-      run->failure = std::current_exception();
-    }
-    t_run = nullptr;
-    QAbstractEventDispatcher* dispatcher = run->dispatcher;
-    run->done.store(true, std::memory_order_release);
-    if (dispatcher) dispatcher->wakeUp();
-  });
-  // This thread's events go on, but not the user's input: nothing the
-  // user does starts a second load or closes the window of this one.
-  int32_t delivered = 0;
-  const auto deliver = [&] {
-    const int32_t counted = run->counted.load(std::memory_order_acquire);
-    for (; delivered < counted; ++delivered)
-      progress.callback(progress.counter, run->total.load(std::memory_order_relaxed));
-  };
-  {
-    // Should a wake-up be missed, the wait still looks again soon.
-    QTimer poll;
-    poll.start(50);
-    while (!run->done.load(std::memory_order_acquire)) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-      if (progress.callback) deliver();
-    }
-  }
-  worker.join();
-  if (progress.callback) deliver();
-  if (run->failure) std::rethrow_exception(run->failure);
-  return run->result;
-}
-
-}  // namespace
-
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
   static_cast<void>(ctx);
   // A page can take seconds to decode or draw: the window's thread hands
   // it to a worker and answers meanwhile.
-  if (OnUserInterfaceThread()) return LoadAway(path, page, pageCount);
-  return LoadPage(path, page, pageCount, CurrentProgress());
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread())
+    return imgLoadPageAway(path, page, pageCount, CurrentProgress(), t_sizeHint);
+  return imgLoadPageHere(path, page, pageCount, CurrentProgress(), t_sizeHint);
 }
 
 int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure) {

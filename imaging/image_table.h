@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "imaging/image_services.h"
 
@@ -19,6 +20,23 @@ struct LoadedImage {
 // The application's imaging lock (g_imagingLock): one page load at a time,
 // from its decoding to its handle.
 std::mutex& ImagingMutex();
+
+// Where a load's progress goes: the callback and its counter, called on
+// the thread that loads (the one that installed it).
+struct ProgressHook {
+  IMGPROGRESSPROC callback = nullptr;
+  int32_t* counter = nullptr;
+  std::thread::id thread;
+};
+// Loads the page on this thread, decoding within `hint` when it is valid
+// (image_services.cpp): under the imaging lock, from the start of its
+// decoding to its handle, within the load's budget. Answers as
+// imgLoadImagePage.
+int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
+// The same on a thread of its own, while this one, the user-interface
+// thread, goes on with its events but for the user's input and idle work;
+// the progress is relayed to this thread's callback (image_load_thread.cpp).
+int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // Puts a processed image in the place of the handle's (its size and depth

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
 #include <cmath>
 #include <cstdio>
@@ -297,12 +298,14 @@ TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
   const int64_t units = (QFile(QString::fromStdString(bmp)).size() + kImgProgressUnit - 1) / kImgProgressUnit;
   static int32_t s_calls;
   static int32_t s_total;
+  static std::thread::id s_thread;
   s_calls = 0;
   s_total = 0;
   auto record = [](int32_t* counter, int32_t total) {
     ++*counter;
     ++s_calls;
     s_total = total;
+    s_thread = std::this_thread::get_id();
     return 0;
   };
   int32_t counter = 0;
@@ -314,6 +317,7 @@ TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
   EXPECT_EQ(counter, s_calls);
   EXPECT_GE(counter, units * 9 / 10) << "counts follow the file as it is read";
   EXPECT_LE(counter, units);
+  EXPECT_EQ(s_thread, std::this_thread::get_id()) << "called on the thread that installed it, not the loader's";
 
   // A late page of a long file counts its own reading, not what lies
   // before it nor the walk that finds it.
@@ -508,4 +512,33 @@ TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
             "Image file 'b.png' is too large to show: it has more pixels than a picture may.");
   EXPECT_EQ(imgErrorText(app, IMGERR_TOO_COMPLEX, "f.pdf"),
             "Image file 'f.pdf' is too complex to show: drawing it took longer than a picture may.");
+}
+
+// A load asked for on the window's thread runs on a thread of its own: the
+// window's timers tick meanwhile, but idle work (a timer of zero interval)
+// waits until the load has returned, and then runs.
+TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWork) {
+  const std::string fan = File("fan.pdf");
+  ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  bool loading = true;
+  int ticksDuring = 0, idleDuring = 0, idleRuns = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ticksDuring += loading; });
+  tick.start(20);
+  QTimer idle;
+  idle.setSingleShot(true);
+  QObject::connect(&idle, &QTimer::timeout, [&] {
+    idleDuring += loading;
+    ++idleRuns;
+  });
+  idle.start(0);
+  imgSetLoadBudget(400);
+  const int32_t code = imgLoadImagePage(app, fan, 0, 1);
+  imgSetLoadBudget(0);
+  loading = false;
+  EXPECT_EQ(code, IMGERR_TOO_COMPLEX);
+  EXPECT_GE(ticksDuring, 5);
+  EXPECT_EQ(idleDuring, 0);
+  for (int i = 0; i < 10 && idleRuns == 0; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(idleRuns, 1) << "started again once the load was over";
 }
