@@ -90,19 +90,9 @@ TEST_F(HostilePdf, APictureBoxTellsWhyInItsPlaceWhileTheWindowAnswers) {
   ASSERT_NE(doc, nullptr);
   // A form of the title and a picture of the Scan field, two inches square.
   FORMDEF def = outtest::FieldsForm({{1, "Title"}});
-  BOXDEF picture;
-  picture.m_kind = BOXK_PICTURE;
-  picture.m_type = BOXT_PICTURE;
-  picture.m_kindPart = KINDPART_NONE;
-  picture.m_area = BOXA_RECORD;
-  picture.m_width = 200;
-  picture.m_height = 200;
-  picture.m_fixedHeight = 1;
+  BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
   picture.m_top = 10;
   picture.anchors = {0};
-  FBOXITEM& item = picture.m_items.emplace_back();
-  item.type = ITEM_FIELD;
-  item.field = 2;
   def.recordBoxes.push_back(picture);
   SaveCurrentForm(def, CUR_DISPLAY);
 
