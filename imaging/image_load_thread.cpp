@@ -1,4 +1,4 @@
-// Image services: a page loaded on a thread of its own while the
+// Image services: a page loaded on the layer's loading thread while the
 // user-interface thread waits for it with its events going on, so that a
 // page that takes seconds (a PDF whose drawing has no end until its budget
 // is spent, a large scan) leaves the windows painting and the timers
@@ -11,8 +11,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,9 +26,16 @@
 
 namespace {
 
-// A load on a thread of its own, as the user-interface thread waits for it.
+// How long the waiting thread waits for a load before it goes on with its
+// events: most pages are read by then, and a window that pauses this long
+// still answers at once to the eye (and its events are not run for each of
+// a grid's pictures).
+constexpr std::chrono::milliseconds kQuietWait(100);
+
+// A load on the loading thread, as the user-interface thread waits for it.
 struct LoadRun {
-  std::atomic<bool> done{false};     // the worker's last write
+  std::atomic<bool> done{false};     // the worker's last write (then `ended`)
+  std::promise<void> ended;
   std::atomic<int32_t> counted{0};   // progress counts the worker made
   std::atomic<int32_t> total{0};     // the total they were made against
   int32_t relayCounter = 0;          // the counter the worker's reading counts into
@@ -43,6 +56,60 @@ int RelayProgress(int32_t* counter, int32_t total) {
   }
   return 0;
 }
+
+// The thread the user-interface thread's loads run on: one for the
+// application's life (a thread made for each page costs more than a small
+// picture's decoding), taking its loads in the order they come; stopped as
+// the application ends.
+class LoadThread {
+ public:
+  static LoadThread& Instance() {
+    static LoadThread loader;
+    return loader;
+  }
+  void Post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) {
+      stop_ = false;
+      thread_ = std::thread([this] { Serve(); });
+      qAddPostRoutine([] { Instance().Stop(); });
+    }
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+      wake_.notify_one();
+    }
+    thread_.join();
+    thread_ = std::thread();
+  }
+  ~LoadThread() { Stop(); }
+
+ private:
+  void Serve() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 // While a load waits, the application's idle work waits too: the timers
 // of zero interval, which fire once the queue is empty (the framework's
@@ -79,7 +146,8 @@ class IdleHold : public QObject {
 int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint) {
   auto run = std::make_shared<LoadRun>();
   run->dispatcher = QAbstractEventDispatcher::instance();
-  std::thread worker([run, path, page, pageCount, hint, counting = progress.callback != nullptr] {
+  const std::future<void> ended = run->ended.get_future();
+  LoadThread::Instance().Post([run, path, page, pageCount, hint, counting = progress.callback != nullptr] {
     t_run = run.get();
     try {
       const ProgressHook relay{RelayProgress, &run->relayCounter, std::this_thread::get_id()};
@@ -91,17 +159,18 @@ int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount
     QAbstractEventDispatcher* dispatcher = run->dispatcher;
     run->done.store(true, std::memory_order_release);
     if (dispatcher) dispatcher->wakeUp();
+    run->ended.set_value();
   });
-  // This thread's events go on (windows repaint, timers tick), but not the
-  // user's input, nor idle work: nothing the user does starts a second
-  // load or closes the window of this one.
   int32_t delivered = 0;
   const auto deliver = [&] {
     const int32_t counted = run->counted.load(std::memory_order_acquire);
     for (; delivered < counted; ++delivered)
       progress.callback(progress.counter, run->total.load(std::memory_order_relaxed));
   };
-  {
+  // After a quiet wait, this thread's events go on (windows repaint, timers
+  // tick), but not the user's input, nor idle work: nothing the user does
+  // starts a second load or closes the window of this one.
+  if (ended.wait_for(kQuietWait) != std::future_status::ready) {
     const IdleHold idle;
     // Should a wake-up be missed, the wait still looks again soon.
     QTimer poll;
@@ -111,7 +180,7 @@ int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount
       if (progress.callback) deliver();
     }
   }
-  worker.join();
+  ended.wait();
   if (progress.callback) deliver();
   if (run->failure) std::rethrow_exception(run->failure);
   return run->result;

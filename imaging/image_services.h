@@ -93,11 +93,11 @@ int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure = n
 // (damaged, or no such page), IMGERR_TRUNCATED (the file ends early),
 // IMGERR_READ (reading it failed), IMGERR_MEMORY, IMGERR_TOO_LARGE (more
 // than kImgMaxPagePixels) or IMGERR_TOO_COMPLEX (past its budget).
-// Called on the user-interface thread, the page is loaded on a thread of
-// its own while this one goes on with its events, all but the user's
-// input (which waits for the load): windows repaint and timers tick; the
-// progress callback is still called on this thread. Loads stay one at a
-// time, in the order they take the imaging lock.
+// Called on the user-interface thread, the page is loaded on the layer's
+// loading thread while this one goes on with its events, all but the
+// user's input and idle work (which wait for the load): windows repaint
+// and timers tick; the progress callback is still called on this thread.
+// Loads stay one at a time, in the order they take the imaging lock.
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount);
 // The load budget of the loads from now on, in milliseconds of processor
 // time; 0 puts kImgLoadBudgetMs back. For tests that show a decoder

@@ -7,8 +7,9 @@
 // layout snapshot. A design surface shows the placeholder "MTImage.bmp"
 // from the program's folder where there is no image. A picture the imaging
 // layer refuses (too complex or too large to show) is told in the box's
-// place; any other that cannot be loaded hides the box at run time. Images are loaded and
-// drawn through the image services (imaging/image_services.h).
+// place; any other that cannot be loaded hides the box at run time. Images
+// are loaded and drawn through the image services
+// (imaging/image_services.h).
 //
 // The picture box has no contents control and no kind part; its stored
 // height applies. Its source is its first item: a text item (type 3) names

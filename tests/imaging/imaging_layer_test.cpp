@@ -514,7 +514,7 @@ TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
             "Image file 'f.pdf' is too complex to show: drawing it took longer than a picture may.");
 }
 
-// A load asked for on the window's thread runs on a thread of its own: the
+// A load asked for on the window's thread runs on the loading thread: the
 // window's timers tick meanwhile, but idle work (a timer of zero interval)
 // waits until the load has returned, and then runs.
 TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWork) {
