@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -111,34 +112,46 @@ class LoadThread {
   std::thread thread_;
 };
 
-// While a load waits, the application's idle work waits too: the timers
-// of zero interval, which fire once the queue is empty (the framework's
-// idle, a report formatting its next records), are stopped as they come
-// due and started again after. Idle work could otherwise reenter the very
-// work that asked for the page (a report's slice laying out a record).
-class IdleHold : public QObject {
+// While a load waits, what could reenter or undo the work that asked for
+// the page waits too, and comes after: the timers of zero interval, which
+// fire once the queue is empty (the framework's idle, a report formatting
+// its next records), are stopped as they come due and started again; a
+// window closed from the desktop (its title bar's close, the main window
+// going with every view) is closed once the load is over and the work that
+// waited has returned to the event loop. The user's other input waits in
+// the queue.
+class WaitHold : public QObject {
  public:
-  IdleHold() { QCoreApplication::instance()->installEventFilter(this); }
-  ~IdleHold() override {
+  WaitHold() { QCoreApplication::instance()->installEventFilter(this); }
+  ~WaitHold() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-    for (const QPointer<QTimer>& timer : held_)
+    for (const QPointer<QTimer>& timer : timers_)
       if (timer) timer->start();
+    // Not before the work that waited has returned to the event loop.
+    for (const QPointer<QWindow>& window : closes_)
+      if (QWindow* w = window.data()) QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
   }
-  IdleHold(const IdleHold&) = delete;
-  IdleHold& operator=(const IdleHold&) = delete;
+  WaitHold(const WaitHold&) = delete;
+  WaitHold& operator=(const WaitHold&) = delete;
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::Close && receiver->isWindowType()) {
+      closes_.emplace_back(static_cast<QWindow*>(receiver));
+      event->ignore();
+      return true;
+    }
     if (event->type() != QEvent::Timer) return false;
     auto* timer = qobject_cast<QTimer*>(receiver);
     if (!timer || timer->interval() != 0) return false;
     timer->stop();
-    held_.emplace_back(timer);
+    timers_.emplace_back(timer);
     return true;
   }
 
  private:
-  std::vector<QPointer<QTimer>> held_;
+  std::vector<QPointer<QTimer>> timers_;
+  std::vector<QPointer<QWindow>> closes_;
 };
 
 }  // namespace
@@ -168,10 +181,11 @@ int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount
       progress.callback(progress.counter, run->total.load(std::memory_order_relaxed));
   };
   // After a quiet wait, this thread's events go on (windows repaint, timers
-  // tick), but not the user's input, nor idle work: nothing the user does
-  // starts a second load or closes the window of this one.
+  // tick), but not the user's input, idle work or a window's closing:
+  // nothing the user does starts a second load or closes the window of
+  // this one.
   if (ended.wait_for(kQuietWait) != std::future_status::ready) {
-    const IdleHold idle;
+    const WaitHold hold;
     // Should a wake-up be missed, the wait still looks again soon.
     QTimer poll;
     poll.start(50);

@@ -34,9 +34,9 @@ struct ProgressHook {
 // imgLoadImagePage.
 int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
 // The same on the layer's loading thread, while this one, the
-// user-interface thread, goes on with its events but for the user's input
-// and idle work; the progress is relayed to this thread's callback
-// (image_load_thread.cpp).
+// user-interface thread, goes on with its events but for the user's input,
+// idle work and a window's closing; the progress is relayed to this
+// thread's callback (image_load_thread.cpp).
 int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);

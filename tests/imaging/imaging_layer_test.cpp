@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QTransform>
+#include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -516,14 +518,22 @@ TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
 
 // A load asked for on the window's thread runs on the loading thread: the
 // window's timers tick meanwhile, but idle work (a timer of zero interval)
-// waits until the load has returned, and then runs.
-TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWork) {
+// waits until the load has returned, and then runs; a window closed from
+// the desktop meanwhile closes once the caller is back in the event loop.
+TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWorkAndClosing) {
   const std::string fan = File("fan.pdf");
   ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  QWidget window;
+  window.show();
+  ASSERT_NE(window.windowHandle(), nullptr);
   bool loading = true;
   int ticksDuring = 0, idleDuring = 0, idleRuns = 0;
   QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] { ticksDuring += loading; });
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ticksDuring += loading;
+    // The title bar's close, as the desktop sends it.
+    if (ticksDuring == 3) window.windowHandle()->close();
+  });
   tick.start(20);
   QTimer idle;
   idle.setSingleShot(true);
@@ -539,6 +549,8 @@ TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWork) {
   EXPECT_EQ(code, IMGERR_TOO_COMPLEX);
   EXPECT_GE(ticksDuring, 5);
   EXPECT_EQ(idleDuring, 0);
-  for (int i = 0; i < 10 && idleRuns == 0; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isVisible()) << "not closed under the work that waited";
+  for (int i = 0; i < 10 && (idleRuns == 0 || window.isVisible()); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(idleRuns, 1) << "started again once the load was over";
+  EXPECT_FALSE(window.isVisible()) << "closed after";
 }
