@@ -154,18 +154,17 @@ int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string&
       imgSetProgressCallback(nullptr, nullptr, false);
       main->EndProgress();
     }
-    if (loaded < 0 && ctx) {
-      // The picture's place tells what went wrong, from before the error
-      // box waits on the user: no picture of another image stays there.
-      m_loadError = imgErrorText(*ctx, loaded, imagePath);
+    if (loaded < 0) {
+      // The picture's place tells what went wrong, and no box does: a move
+      // to a record with the image and thumbnail windows open would raise
+      // one from each window for the same file. No picture of another
+      // image stays there.
+      if (ctx) m_loadError = imgErrorText(*ctx, loaded, imagePath);
       ComputeExtent();
       UpdateImageScrollSizes();
       Repaint();
-    }
-    // The status bar is back to its own text before an error box waits on
-    // the user: a load that failed is over.
-    result = CheckImageResult(loaded);
-    if (loaded >= 0) {
+      result = loaded;
+    } else {
       m_image = loaded;
       IMAGEINFO info;
       imgGetImageInfo(m_image, info);
@@ -255,10 +254,7 @@ int CImageViewHelper::PaintBackground(QPainter& painter, const RECT& clip) {
     CScrollView* view = View();
     const QPoint origin = view ? view->GetScrollPosition() : QPoint();
     const QRect place = QRect(origin, ClientSize()).adjusted(kErrorMargin, kErrorMargin, -kErrorMargin, -kErrorMargin);
-    painter.save();
-    painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
-    painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(m_loadError));
-    painter.restore();
+    imgDrawLoadError(painter, place, m_loadError);
     return 0;
   }
   return PaintImage(painter, paint);

@@ -58,6 +58,10 @@ int32_t CThumbnailViewHelper::CellAnnotations(int i) const {
   return i >= 0 && i < static_cast<int>(m_sets.size()) ? m_sets[static_cast<size_t>(i)] : kNoImage;
 }
 
+std::string CThumbnailViewHelper::CellError(int i) const {
+  return i >= 0 && i < static_cast<int>(m_errors.size()) ? m_errors[static_cast<size_t>(i)] : std::string();
+}
+
 QRect CThumbnailViewHelper::CellRect(int i) const {
   const int r = i / m_columns;
   const int c = i % m_columns;
@@ -90,6 +94,7 @@ void CThumbnailViewHelper::SetUpGrid() {
   m_columns = GridSize(options ? options->ThumbNailColumns : 2);
   m_images.assign(static_cast<size_t>(Page()), kNoImage);
   m_sets.assign(static_cast<size_t>(Page()), kNoImage);
+  m_errors.assign(static_cast<size_t>(Page()), std::string());
   ComputeGeometry();
 }
 
@@ -105,6 +110,7 @@ void CThumbnailViewHelper::FreeCell(int i) {
   if (i < 0 || i >= static_cast<int>(m_images.size())) return;
   imgFreeImageRef(m_images[static_cast<size_t>(i)]);
   imgFreeAnnotationSetRef(m_sets[static_cast<size_t>(i)]);
+  if (i < static_cast<int>(m_errors.size())) m_errors[static_cast<size_t>(i)].clear();
 }
 
 void CThumbnailViewHelper::FreeCells() {
@@ -119,6 +125,7 @@ void CThumbnailViewHelper::ClearImageList() {
   FreeCells();
   m_images.clear();
   m_sets.clear();
+  m_errors.clear();
   CImageBaseViewHelper::ClearImageList();
 }
 
@@ -197,9 +204,9 @@ void CThumbnailViewHelper::LoadCells(int start, int n) {
   const int todo = std::max(1, std::min(n, static_cast<int>(count - start - m_first)));
   bool stopped = false;
   int loaded = 0;
-  // Files that could not be shown are told once the progress has ended, so
-  // that no box waits on the user under a status bar still decompressing.
-  std::vector<std::pair<int32_t, std::string>> failures;
+  // A cell whose file cannot be shown says so in its place, and no box
+  // does: the image window tells the same file in its own.
+  m_errors.resize(static_cast<size_t>(Page()));
   for (int i = start; i < start + n && i < Page(); ++i) {
     FreeCell(i);
     const int32_t index = m_first + i;
@@ -210,7 +217,7 @@ void CThumbnailViewHelper::LoadCells(int start, int n) {
     const int32_t image = imgLoadImagePage(*ctx, entry.imagePath, entry.page, entry.pageCount);
     if (hint) imgSetDecodeSizeHint(0, 0);
     if (image < 0) {
-      failures.emplace_back(image, entry.imagePath);
+      m_errors[static_cast<size_t>(i)] = imgErrorText(*ctx, image, entry.imagePath);
     } else {
       m_images[static_cast<size_t>(i)] = image;
       if (!entry.annotationPath.empty() && AnnotationsOn())
@@ -221,7 +228,6 @@ void CThumbnailViewHelper::LoadCells(int start, int n) {
     if (progress && main->SetProgress(static_cast<double>(loaded) / todo) != 0) stopped = true;
   }
   if (progress) main->EndProgress();
-  for (const auto& [code, path] : failures) imgReportError(*ctx, code, path);
   if (count > 0) imgReadListEntry(m_list, m_list.current, m_list.entry);
 }
 
@@ -280,11 +286,14 @@ void CThumbnailViewHelper::ScrollRows(int code, int position) {
   auto shift = [&](int cells) {
     std::vector<int32_t> images(static_cast<size_t>(page), kNoImage);
     std::vector<int32_t> sets(static_cast<size_t>(page), kNoImage);
+    std::vector<std::string> errors(static_cast<size_t>(page));
+    m_errors.resize(static_cast<size_t>(page));
     for (int i = 0; i < page; ++i) {
       const int from = i + cells;
       if (from >= 0 && from < page) {
         images[static_cast<size_t>(i)] = m_images[static_cast<size_t>(from)];
         sets[static_cast<size_t>(i)] = m_sets[static_cast<size_t>(from)];
+        errors[static_cast<size_t>(i)] = std::move(m_errors[static_cast<size_t>(from)]);
         m_images[static_cast<size_t>(from)] = kNoImage;
         m_sets[static_cast<size_t>(from)] = kNoImage;
       }
@@ -292,6 +301,7 @@ void CThumbnailViewHelper::ScrollRows(int code, int position) {
     FreeCells();
     m_images = std::move(images);
     m_sets = std::move(sets);
+    m_errors = std::move(errors);
   };
   switch (code) {
     case 0:  // a row up
@@ -406,7 +416,10 @@ void CThumbnailViewHelper::Paint(QPainter& painter, const QRect& paint) {
     if (annotations) painter.fillRect(cell, Qt::white);
     const int32_t image = CellImage(i);
     IMAGEINFO info;
-    if (image < 0 || !imgGetImageInfo(image, info)) continue;
+    if (image < 0 || !imgGetImageInfo(image, info)) {
+      if (const std::string error = CellError(i); !error.empty()) imgDrawLoadError(painter, cell, error);
+      continue;
+    }
     const int32_t set = CellAnnotations(i);
     int pageWidth = info.width;
     int pageHeight = info.height;

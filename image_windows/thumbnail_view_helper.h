@@ -1,11 +1,13 @@
 // CThumbnailViewHelper: the thumbnail window's helper (window kind 137):
 // the images of the record as a grid of rows x columns cells scrolled by
 // rows, the current image framed, each visible cell decoded (at the cell's
-// size with the preference's hint) with its annotation set.
+// size with the preference's hint) with its annotation set, or telling in
+// its place why its image is not there.
 #pragma once
 
 #include <QRect>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "image_windows/image_base_view_helper.h"
@@ -23,6 +25,9 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   // The image handle of cell i (row by row); kNoImage for an empty cell.
   int32_t CellImage(int i) const;
   int32_t CellAnnotations(int i) const;
+  // Why cell i shows no image (its load's message); empty when it shows
+  // one or is empty.
+  std::string CellError(int i) const;
   // The rectangle of cell i in the window.
   QRect CellRect(int i) const;
   // The cell under a window point; -1 for none.
@@ -73,4 +78,5 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   int32_t m_first = 0;
   std::vector<int32_t> m_images;
   std::vector<int32_t> m_sets;
+  std::vector<std::string> m_errors;  // a failed load's message, by cell
 };

@@ -16,6 +16,8 @@ uint16_t imgErrorMessageId(int32_t code) {
     case IMGERR_READ: return 17159;
     case IMGERR_TRUNCATED: return 62995;
     case IMGERR_DEPTH: return 17166;
+    case IMGERR_TOO_COMPLEX: return 62996;
+    case IMGERR_TOO_LARGE: return 62997;
     default: return 17153;
   }
 }

@@ -38,6 +38,26 @@ struct PngReader {
 
 }  // namespace
 
+namespace {
+
+// Adds one source row of `channels` bytes a pixel into the sums of the
+// target row (four a cell, the first `channels` of them used), cell x
+// taking source columns first[x] to first[x + 1].
+template <int channels>
+void AddRow(const png_byte* row, const std::vector<uint32_t>& first, std::vector<uint64_t>& sums) {
+  const size_t cells = first.size() - 1;
+  for (size_t x = 0; x < cells; ++x) {
+    uint64_t part[channels] = {};
+    const png_byte* end = row + static_cast<size_t>(first[x + 1]) * channels;
+    for (const png_byte* p = row + static_cast<size_t>(first[x]) * channels; p < end; p += channels)
+      for (int c = 0; c < channels; ++c) part[c] += p[c];
+    uint64_t* sum = &sums[x * 4];
+    for (int c = 0; c < channels; ++c) sum[c] += part[c];
+  }
+}
+
+}  // namespace
+
 int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out) {
   PngReader reader;
   reader.file = std::fopen(path.c_str(), "rb");
@@ -48,9 +68,8 @@ int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out) {
   if (!reader.info) return IMGERR_MEMORY;
   // Everything that lives across the jump is made before it.
   std::vector<png_byte> row;
-  std::vector<int> column;          // the target column of each source column
-  std::vector<uint64_t> sums;       // RGBA sums of the target row being filled
-  std::vector<uint32_t> counts;     // source pixels in each of its cells
+  std::vector<uint32_t> first;      // the first source column of each target column, and the width
+  std::vector<uint64_t> sums;       // channel sums of the target row being filled
   if (setjmp(png_jmpbuf(reader.png))) return std::feof(reader.file) ? IMGERR_TRUNCATED : IMGERR_CORRUPT;
   png_init_io(reader.png, reader.file);
   // Rows are read one at a time: the page's own size is no concern here.
@@ -58,54 +77,66 @@ int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out) {
   png_read_info(reader.png, reader.info);
   const png_uint_32 width = png_get_image_width(reader.png, reader.info);
   const png_uint_32 height = png_get_image_height(reader.png, reader.info);
+  if (static_cast<int64_t>(width) * height > kImgMaxPagePixels) return IMGERR_TOO_LARGE;
   // An interlaced file gives whole rows only at its last pass.
   if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE) return IMGERR_MEMORY;
-  const png_byte colorType = png_get_color_type(reader.png, reader.info);
-  const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(reader.png, reader.info, PNG_INFO_tRNS);
+  // Rows come as bytes of gray, gray and alpha, RGB or RGBA: the channels
+  // the file has, each summed as it comes (a gray scan of billions of
+  // pixels is read in the time its decompression takes).
   png_set_expand(reader.png);
   png_set_strip_16(reader.png);
-  png_set_gray_to_rgb(reader.png);
-  png_set_filler(reader.png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(reader.png, reader.info);
-  if (png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(width) * 4) return IMGERR_CORRUPT;
+  const int channels = png_get_channels(reader.png, reader.info);
+  if (channels < 1 || channels > 4 || png_get_rowbytes(reader.png, reader.info) != static_cast<size_t>(width) * channels)
+    return IMGERR_CORRUPT;
+  const bool alpha = channels == 2 || channels == 4;
 
   const int tw = target.width(), th = target.height();
   QImage image(tw, th, QImage::Format_RGBA8888);
   if (image.isNull()) return IMGERR_MEMORY;
-  row.resize(static_cast<size_t>(width) * 4);
-  column.resize(width);
-  for (png_uint_32 x = 0; x < width; ++x) column[x] = static_cast<int>(static_cast<uint64_t>(x) * tw / width);
+  row.resize(static_cast<size_t>(width) * channels);
+  first.resize(static_cast<size_t>(tw) + 1);
+  for (int x = 0; x <= tw; ++x) first[static_cast<size_t>(x)] = static_cast<uint32_t>((static_cast<uint64_t>(x) * width + tw - 1) / tw);
   sums.assign(static_cast<size_t>(tw) * 4, 0);
-  counts.assign(static_cast<size_t>(tw), 0);
   int filling = 0;
+  uint32_t rows = 0;  // source rows in the target row being filled
   // Each target pixel is the mean of the source pixels that fall in it.
   const auto flush = [&](int y) {
     uchar* line = image.scanLine(y);
     for (int x = 0; x < tw; ++x) {
-      const uint32_t n = counts[static_cast<size_t>(x)];
-      for (int c = 0; c < 4; ++c)
-        line[x * 4 + c] = static_cast<uchar>(n ? sums[static_cast<size_t>(x) * 4 + c] / n : 0);
+      const uint64_t n = static_cast<uint64_t>(first[static_cast<size_t>(x) + 1] - first[static_cast<size_t>(x)]) * rows;
+      const uint64_t* sum = &sums[static_cast<size_t>(x) * 4];
+      uchar* pixel = line + x * 4;
+      const auto mean = [n](uint64_t total) { return static_cast<uchar>(n ? total / n : 0); };
+      if (channels <= 2) {
+        pixel[0] = pixel[1] = pixel[2] = mean(sum[0]);
+        pixel[3] = channels == 2 ? mean(sum[1]) : 0xFF;
+      } else {
+        pixel[0] = mean(sum[0]);
+        pixel[1] = mean(sum[1]);
+        pixel[2] = mean(sum[2]);
+        pixel[3] = channels == 4 ? mean(sum[3]) : 0xFF;
+      }
     }
     std::fill(sums.begin(), sums.end(), 0);
-    std::fill(counts.begin(), counts.end(), 0);
+    rows = 0;
   };
   for (png_uint_32 y = 0; y < height; ++y) {
+    // A page that would take longer than a load may is given up.
+    if (imgLoadBudgetSpent()) return IMGERR_TOO_COMPLEX;
     png_read_row(reader.png, row.data(), nullptr);
     const int ty = static_cast<int>(static_cast<uint64_t>(y) * th / height);
     if (ty != filling) {
       flush(filling);
       filling = ty;
     }
-    const png_byte* pixel = row.data();
-    for (png_uint_32 x = 0; x < width; ++x, pixel += 4) {
-      const size_t cell = static_cast<size_t>(column[x]);
-      uint64_t* sum = &sums[cell * 4];
-      sum[0] += pixel[0];
-      sum[1] += pixel[1];
-      sum[2] += pixel[2];
-      sum[3] += pixel[3];
-      ++counts[cell];
+    switch (channels) {
+      case 1: AddRow<1>(row.data(), first, sums); break;
+      case 2: AddRow<2>(row.data(), first, sums); break;
+      case 3: AddRow<3>(row.data(), first, sums); break;
+      default: AddRow<4>(row.data(), first, sums); break;
     }
+    ++rows;
   }
   flush(filling);
   // An opaque page needs no alpha channel.

@@ -144,7 +144,12 @@ bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::str
     rec.directory = place;
     if (texist(rec.Path())) return true;
   }
-  return true;  // the path last tried
+  // None is there: the file is named as the entry names it (an absolute
+  // path as it stands, not below the textbase's folder where the search
+  // looked last); a drive names no place here, so such an entry keeps the
+  // one place it was looked for.
+  rec.directory = rec.driveGiven ? folders.front() : folder;
+  return true;
 }
 
 std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder) {

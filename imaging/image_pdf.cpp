@@ -1,5 +1,6 @@
 // Image services: the pages of a PDF file, rendered through Poppler, so
-// that a document an Image field names pages as a multi-page TIFF does.
+// that a document an Image field names pages as a multi-page TIFF does;
+// a page's drawing is stopped once its load's budget is spent.
 #include <poppler-qt6.h>
 
 #include <QFile>
@@ -70,7 +71,14 @@ int32_t imgRenderPdfPage(const std::string& path, int32_t page, QSize hint, Load
   document->setRenderHint(Poppler::Document::Antialiasing);
   document->setRenderHint(Poppler::Document::TextAntialiasing);
   document->setPaperColor(Qt::white);
-  QImage image = source->renderToImage(dpi, dpi);
+  // A page's drawing can be made to go on without end (forms that draw
+  // forms twice over, level after level, in a few kilobytes): Poppler asks
+  // between its operations whether to stop, and stops once the load's
+  // budget is spent.
+  const auto spent = [](const QVariant&) { return imgLoadBudgetSpent(); };
+  QImage image = source->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr, spent,
+                                       QVariant());
+  if (imgLoadBudgetSpent()) return IMGERR_TOO_COMPLEX;
   if (image.isNull()) return IMGERR_MEMORY;
   loaded.image = image.convertToFormat(QImage::Format_RGB32);
   if (loaded.image.isNull()) return IMGERR_MEMORY;

@@ -1,14 +1,18 @@
-// Image services: the table of loaded images under the imaging lock, and
-// loading pages, telling formats and page counts, fitting and drawing.
+// Image services: the table of loaded images, loading pages (one at a time
+// under the imaging lock), telling formats and page counts, fitting and
+// drawing.
 #include "imaging/image_services.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QRect>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -28,18 +32,16 @@
 
 namespace {
 
+// The table of images and its own lock, held only while the table is
+// looked into or changed: painting finds its image while a load decodes.
 std::map<int32_t, std::shared_ptr<const LoadedImage>> g_images;
 int32_t g_nextHandle = 0;
+std::mutex g_tableMutex;
 std::atomic<bool> g_grayScaling{false};
 std::atomic<bool> g_sharedWindowMode{false};
 
 // The installed progress callback (touched under the imaging lock only by
 // loads; installed and removed on the thread that shows the progress).
-struct ProgressHook {
-  IMGPROGRESSPROC callback = nullptr;
-  int32_t* counter = nullptr;
-  std::thread::id thread;
-};
 ProgressHook g_progress;
 std::mutex g_progressMutex;
 
@@ -55,11 +57,14 @@ ProgressHook CurrentProgress() {
 class CountingFile : public QFile {
  public:
   CountingFile(const QString& name, ProgressHook hook) : QFile(name), hook_(hook) {}
+  // Whether the load gave the reading up, its budget spent.
+  bool GaveUp() const { return gaveUp_; }
 
   // A load begins: it reports to the hook, once it Starts.
   void Begin(ProgressHook hook) {
     hook_ = hook;
     counting_ = false;
+    gaveUp_ = false;
     read_ = furthest_ = 0;
     next_ = kImgProgressUnit;
   }
@@ -73,6 +78,12 @@ class CountingFile : public QFile {
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
+    // A decoder that has gone on past the load's budget is stopped at its
+    // next read: the file fails it.
+    if (gaveUp_ || imgLoadBudgetSpent()) {
+      gaveUp_ = true;
+      return -1;
+    }
     const qint64 read = QFile::readData(data, maxSize);
     if (read > 0 && hook_.callback && counting_) {
       // What the decoder read of the file that it had not read before: a
@@ -94,6 +105,7 @@ class CountingFile : public QFile {
  private:
   ProgressHook hook_;
   bool counting_ = false;
+  bool gaveUp_ = false;
   int32_t total_ = 0;
   int64_t read_ = 0;      // the bytes read, each counted once
   int64_t furthest_ = 0;  // the furthest offset read
@@ -106,7 +118,8 @@ const CTrlAppOptions* Options() { return g_engineCtx ? g_engineCtx->appOptions.g
 
 // Maps a reader's failure to our code. A decoder that ran into the end of
 // the file met a truncated file: damaged, not a failed read.
-int32_t ReaderError(const QImageReader& reader, const QFile& file) {
+int32_t ReaderError(const QImageReader& reader, const CountingFile& file) {
+  if (file.GaveUp()) return IMGERR_TOO_COMPLEX;
   switch (reader.error()) {
     case QImageReader::FileNotFoundError: return IMGERR_NOT_FOUND;
     case QImageReader::DeviceError: return IMGERR_READ;
@@ -117,7 +130,7 @@ int32_t ReaderError(const QImageReader& reader, const QFile& file) {
 }
 
 int32_t Insert(std::shared_ptr<LoadedImage> loaded) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const int32_t handle = g_nextHandle;
   g_nextHandle = g_nextHandle == INT32_MAX ? 0 : g_nextHandle + 1;
   g_images[handle] = std::move(loaded);
@@ -134,13 +147,13 @@ std::mutex& ImagingMutex() {
 }
 
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const auto it = g_images.find(handle);
   return it == g_images.end() ? nullptr : it->second;
 }
 
 bool ReplaceImage(int32_t handle, QImage image) {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   const auto it = g_images.find(handle);
   if (it == g_images.end()) return false;
   auto changed = std::make_shared<LoadedImage>(*it->second);
@@ -236,6 +249,10 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
   const int pages = pageCount > 1 ? pageCount : reader.imageCount();
   if ((page > 0 || kept) && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
   const QSize full = reader.size();
+  // A page of more pixels than any load reads is refused before its data
+  // is: a small file can claim billions.
+  if (full.isValid() && static_cast<int64_t>(full.width()) * full.height() > kImgMaxPagePixels)
+    return IMGERR_TOO_LARGE;
   // The progress is the page's decoding: finding the page (in a long
   // file, a walk through every page's directory) is not counted.
   file.Start();
@@ -276,6 +293,9 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
     }
     if (!reader.read(&loaded.image)) return ReaderError(reader, file);
   }
+  // A reader that takes a failed read for the file's end gives a part of
+  // the page: not the page.
+  if (file.GaveUp()) return IMGERR_TOO_COMPLEX;
   if (loaded.image.isNull()) return IMGERR_MEMORY;
   loaded.info.pages = pages > 0 ? pages : 1;
   return 0;
@@ -283,31 +303,33 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
 
 }  // namespace
 
-int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
-  static_cast<void>(ctx);
+int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint) {
+  t_sizeHint = hint;
   if (pageCount <= 1) page = 0;
   if (path.empty()) return IMGERR_NOT_FOUND;
   try {
     auto loaded = std::make_shared<LoadedImage>();
+    std::lock_guard lock(ImagingMutex());
+    imgBeginLoadBudget();
     if (imgIsPdfFile(path)) {
       // A PDF page is rendered, not decoded: no reader, nothing kept open.
-      std::lock_guard lock(ImagingMutex());
       if (const int32_t failed = imgRenderPdfPage(path, page, t_sizeHint, *loaded); failed != 0) return failed;
     } else {
-      std::lock_guard lock(ImagingMutex());
       // A page of a file of several pages reads on from the file kept
-      // open; should that fail, the file is read afresh.
+      // open; should that fail, the file is read afresh (unless the load
+      // has spent its budget).
       if (PageSource* kept = pageCount > 1 ? KeptSource(path) : nullptr) {
-        kept->file.Begin(CurrentProgress());
-        if (DecodePage(*kept, path, page, pageCount, true, *loaded) != 0) {
+        kept->file.Begin(progress);
+        if (const int32_t failed = DecodePage(*kept, path, page, pageCount, true, *loaded); failed != 0) {
           g_kept.source.reset();
+          if (failed == IMGERR_TOO_COMPLEX) return failed;
           loaded = std::make_shared<LoadedImage>();
         }
       }
       if (loaded->image.isNull()) {
         auto source = std::make_unique<PageSource>(path);
         if (!source->file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
-        source->file.Begin(CurrentProgress());
+        source->file.Begin(progress);
         if (const int32_t failed = DecodePage(*source, path, page, pageCount, false, *loaded); failed != 0)
           return failed;
         if (pageCount > 1) Keep(path, std::move(source));
@@ -326,22 +348,34 @@ int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_
   }
 }
 
-int32_t imgLoadImageFile(CTX& ctx, const std::string& path) {
+int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
+  static_cast<void>(ctx);
+  // A page can take seconds to decode or draw: the window's thread hands
+  // it to a worker and answers meanwhile.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread())
+    return imgLoadPageAway(path, page, pageCount, CurrentProgress(), t_sizeHint);
+  return imgLoadPageHere(path, page, pageCount, CurrentProgress(), t_sizeHint);
+}
+
+int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure) {
   const CTrlAppOptions* options = Options();
   if (const auto* app = dynamic_cast<CAppContext*>(&ctx); app && app->appOptions) options = app->appOptions.get();
   imgSetGrayScaling(options && options->ScaleToGray == 1);
+  int32_t handle = kNoImage;
   try {
-    const int32_t handle = imgLoadImagePage(ctx, path, 0, 1);
-    return handle >= 0 ? handle : kNoImage;
+    handle = imgLoadImagePage(ctx, path, 0, 1);
   } catch (...) {
     // A decoder's own exception: no image, and the program goes on.
-    return kNoImage;
+    handle = IMGERR_CORRUPT;
   }
+  if (failure) *failure = handle < 0 ? handle : 0;
+  return handle >= 0 ? handle : kNoImage;
 }
 
 void imgFreeImage(int32_t handle) {
   if (handle < 0) return;
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   g_images.erase(handle);
 }
 
@@ -363,7 +397,7 @@ int32_t imgImageResolution(int32_t handle) {
 }
 
 size_t imgLoadedCount() {
-  std::lock_guard lock(ImagingMutex());
+  std::lock_guard lock(g_tableMutex);
   return g_images.size();
 }
 
@@ -437,6 +471,13 @@ bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, boo
   painter.drawImage(target, image->image);
   painter.restore();
   return true;
+}
+
+void imgDrawLoadError(QPainter& painter, const QRect& place, const std::string& message) {
+  painter.save();
+  painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+  painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(message));
+  painter.restore();
 }
 
 int imgFitRect(RECT& rect, int32_t width, int32_t height, int mode, double* scale) {

@@ -38,7 +38,22 @@ enum : int32_t {
   IMGERR_DEPTH = -21,        // the operation does not work at the image's depth
   IMGERR_BAD_ARGUMENT = -22, // an argument out of range (a rotation not by quarter turns)
   IMGERR_NOT_SELECTED = -25, // printing: the entry's field is not one chosen
+  IMGERR_TOO_COMPLEX = -30,  // the page took more work than a load may do (kImgLoadBudgetMs)
+  IMGERR_TOO_LARGE = -31,    // the page has more pixels than any load decodes (kImgMaxPagePixels)
 };
+
+// Whether a failed load was the layer refusing a page that exists (too
+// much work, too many pixels) rather than a file that is missing or bad.
+inline bool imgIsRefused(int32_t code) { return code == IMGERR_TOO_COMPLEX || code == IMGERR_TOO_LARGE; }
+
+// The processor time one page's load may take: a PDF page whose forms draw
+// forms without end, or a picture that decodes on and on, is given up
+// after it. Reading a large scan at its bound takes well under it.
+constexpr int64_t kImgLoadBudgetMs = 3000;
+// The most pixels a page may have for any load to decode it, even reduced
+// (a scan of 32768 x 32768): a file of a few megabytes can claim billions
+// of pixels that would take minutes to read through.
+constexpr int64_t kImgMaxPagePixels = 1ll << 30;
 
 // Format codes (imgGetFileFormat): ours. IMGFMT_PDF, a PDF file told by
 // its first bytes, is shown page by page, or handed to the desktop by the
@@ -67,16 +82,27 @@ struct IMAGEINFO {
 };
 
 // Loads page 0 of the image file in the gray mode of the Scale to Gray
-// preference. A missing, unreadable or undecodable file, a decoder error
-// and a failed allocation all answer kNoImage, leaving no engine error.
-int32_t imgLoadImageFile(CTX& ctx, const std::string& path);
+// preference. A missing, unreadable or undecodable file, a decoder error,
+// a failed allocation and a refused page all answer kNoImage, leaving no
+// engine error; the code imgLoadImagePage gave goes to `failure` when given.
+int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure = nullptr);
 // Loads one page (from 0; page 0 when `pageCount` is 1 or less) of the
 // file, reading only what the decoder needs for it; a count above 1 is
 // taken as the file's own (imgGetPageCount), not counted again. Answers a handle, or
 // IMGERR_NOT_FOUND (cannot be opened), IMGERR_UNSUPPORTED, IMGERR_CORRUPT
 // (damaged, or no such page), IMGERR_TRUNCATED (the file ends early),
-// IMGERR_READ (reading it failed) or IMGERR_MEMORY.
+// IMGERR_READ (reading it failed), IMGERR_MEMORY, IMGERR_TOO_LARGE (more
+// than kImgMaxPagePixels) or IMGERR_TOO_COMPLEX (past its budget).
+// Called on the user-interface thread, the page is loaded on the layer's
+// loading thread while this one goes on with its events, all but the
+// user's input and idle work (which wait for the load): windows repaint
+// and timers tick; the progress callback is still called on this thread.
+// Loads stay one at a time, in the order they take the imaging lock.
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount);
+// The load budget of the loads from now on, in milliseconds of processor
+// time; 0 puts kImgLoadBudgetMs back. For tests that show a decoder
+// stopping without giving it seconds of work.
+void imgSetLoadBudget(int64_t milliseconds);
 // A size the loads of this thread decode to at most (the aspect kept; a
 // smaller page is left as it is), until set to 0 x 0: the thumbnails'
 // hint. The image's size is then the decoded one.
@@ -141,6 +167,9 @@ bool imgPaintImage(QPainter& painter, int32_t handle, const QRectF& source, cons
 // Draws the whole image into the target for printing; `fast` draws
 // without smoothing.
 bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, bool fast);
+// Writes why there is no picture (a load's message) in the picture's
+// place, centred and wrapped, in the window's text colour.
+void imgDrawLoadError(QPainter& painter, const QRect& place, const std::string& message);
 
 // Fitting modes of imgFitRect.
 enum : int {
@@ -177,7 +206,7 @@ int imgCheckAnnotationResult(CTX& ctx, int32_t code);
 struct IMAGEPATHREC {
   const CDBHeader* header = nullptr;  // the textbase that holds the field
   std::string drive;        // "C:" when the entry named one, else empty
-  std::string directory;    // folder of the path last tried, with its final '/'; empty for none
+  std::string directory;    // folder of the file found (else the entry's own), with its final '/'; empty for none
   std::string name;         // file name without extension
   std::string extension;    // with its dot; empty for none
   int32_t pageCount = 1;    // numbered files the entry names (scan001.tif 3)
@@ -195,8 +224,9 @@ struct IMAGEPATHREC {
 // with one, or with backslashes, is looked for below the textbase's
 // folder. A name without a folder is looked for in the textbase's folder,
 // then as given; then below the subfolder (the value of the header's
-// image-folder field) of the textbase's folder. The path last tried is the
-// answer when none exists. False for an empty entry.
+// image-folder field) of the textbase's folder. When none exists the answer
+// is the path as the entry names it (an entry with a drive: the place
+// below the textbase's folder). False for an empty entry.
 bool imgResolveImagePath(std::string_view entry, IMAGEPATHREC& rec, std::string_view subfolder);
 // The same, answering the path only (picture boxes); empty for an empty entry.
 std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder);

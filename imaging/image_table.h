@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "imaging/image_services.h"
 
@@ -16,8 +17,27 @@ struct LoadedImage {
   IMAGEINFO info;
 };
 
-// The application's imaging lock (g_imagingLock).
+// The application's imaging lock (g_imagingLock): one page load at a time,
+// from its decoding to its handle.
 std::mutex& ImagingMutex();
+
+// Where a load's progress goes: the callback and its counter, called on
+// the thread that loads (the one that installed it).
+struct ProgressHook {
+  IMGPROGRESSPROC callback = nullptr;
+  int32_t* counter = nullptr;
+  std::thread::id thread;
+};
+// Loads the page on this thread, decoding within `hint` when it is valid
+// (image_services.cpp): under the imaging lock, from the start of its
+// decoding to its handle, within the load's budget. Answers as
+// imgLoadImagePage.
+int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
+// The same on the layer's loading thread, while this one, the
+// user-interface thread, goes on with its events but for the user's input,
+// idle work and a window's closing; the progress is relayed to this
+// thread's callback (image_load_thread.cpp).
+int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // Puts a processed image in the place of the handle's (its size and depth
@@ -29,7 +49,8 @@ bool ReplaceImage(int32_t handle, QImage image);
 // inch, smaller within `hint` (when valid) and the bound below, its
 // resolution set so that its printed size stays: 0, or IMGERR_NOT_FOUND,
 // IMGERR_CORRUPT (damaged, or no such page), IMGERR_UNSUPPORTED (a
-// password is needed) or IMGERR_MEMORY. The page count goes into the
+// password is needed), IMGERR_MEMORY or IMGERR_TOO_COMPLEX (its drawing
+// ran past the load's budget). The page count goes into the
 // image's information.
 bool imgIsPdfFile(const std::string& path);
 int32_t imgPdfPageCount(const std::string& path);
@@ -47,5 +68,15 @@ QSize imgBoundedSize(QSize full, QSize hint);
 // Reads a PNG file row by row into an image of `target` size (each pixel
 // the mean of the page's pixels in it), the resolution scaled with it:
 // memory stays with the target. 0, or IMGERR_NOT_FOUND, IMGERR_CORRUPT,
-// or IMGERR_MEMORY (also for an interlaced file, which cannot be read so).
+// IMGERR_MEMORY (also for an interlaced file, which cannot be read so),
+// IMGERR_TOO_LARGE (past kImgMaxPagePixels) or IMGERR_TOO_COMPLEX.
 int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out);
+
+// The work budget of the load on this thread (image_budget.cpp): begun as
+// the load has the imaging lock, spent once the thread has used the
+// budget's processor time since. The decoders look at it between rows,
+// reads and drawing operations and give up, and the load answers
+// IMGERR_TOO_COMPLEX. Processor time, not the clock: a busy machine does
+// not make a page too complex, nor does waiting for the lock.
+void imgBeginLoadBudget();
+bool imgLoadBudgetSpent();

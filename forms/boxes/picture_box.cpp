@@ -186,9 +186,10 @@ void CPictureBox::Refresh() {
     if (!OnDesign() && !keep) SetHidden(true);
     return;
   }
-  // The image shown already is not read again.
-  if (path == m_imagePath && m_imageHandle >= 0) {
-    m_imageLoaded = true;
+  // The image shown already is not read again, nor is one refused already
+  // (it would take its whole budget again).
+  if (path == m_imagePath && (m_imageHandle >= 0 || !m_loadError.empty())) {
+    m_imageLoaded = m_imageHandle >= 0;
     SetHidden(false);
     return;
   }
@@ -205,7 +206,17 @@ bool CPictureBox::LoadImage(const std::string& path) {
     return true;
   }
   CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
-  if (ctx) m_imageHandle = imgLoadImageFile(*ctx, path);
+  int32_t failure = 0;
+  if (ctx) m_imageHandle = imgLoadImageFile(*ctx, path, &failure);
+  if (m_imageHandle < 0 && imgIsRefused(failure) && !OnDesign() && ctx) {
+    // A picture there is but that will not be shown (a page that draws
+    // without end, billions of pixels) is told where it would be.
+    m_imageHandle = kNoImage;
+    m_loadError = imgErrorText(*ctx, failure, path);
+    SetHidden(false);
+    if (QWidget* widget = GetWidget()) widget->update();
+    return false;
+  }
   if (m_imageHandle < 0 && OnDesign() && ctx) {
     m_imagePath = PlaceholderPath();
     m_placeholderUsed = true;
@@ -232,6 +243,7 @@ void CPictureBox::FreeImage() {
   if (m_imageHandle >= 0) imgFreeImage(m_imageHandle);
   m_imageHandle = kNoImage;
   m_imageLoaded = false;
+  m_loadError.clear();
   m_imageWidth = 0;
   m_imageHeight = 0;
 }
@@ -337,6 +349,8 @@ void CPictureBox::PaintBox(QPainter& painter) {
     imgDrawImage(painter, m_imageHandle, target);
   } else {
     frmFillRect(painter, RECT{0, 0, m_boxRect.Width(), m_boxRect.Height()}, kEmptyColor);
+    if (!m_loadError.empty())
+      imgDrawLoadError(painter, QRect(2, 2, m_boxRect.Width() - 4, m_boxRect.Height() - 4), m_loadError);
   }
   DrawLinkOutline(painter);
 }

@@ -5,8 +5,11 @@
 // box (sized to the image, or fitted keeping its aspect ratio), prints it
 // into report and print pages, and keeps its image path in the report
 // layout snapshot. A design surface shows the placeholder "MTImage.bmp"
-// from the program's folder where there is no image. Images are loaded and
-// drawn through the image services (imaging/image_services.h).
+// from the program's folder where there is no image. A picture the imaging
+// layer refuses (too complex or too large to show) is told in the box's
+// place; any other that cannot be loaded hides the box at run time. Images
+// are loaded and drawn through the image services
+// (imaging/image_services.h).
 //
 // The picture box has no contents control and no kind part; its stored
 // height applies. Its source is its first item: a text item (type 3) names
@@ -59,6 +62,9 @@ class CPictureBox : public CDisplayBox {
   int32_t ImageHandle() const { return m_imageHandle; }
   int32_t ImageWidth() const { return m_imageWidth; }
   int32_t ImageHeight() const { return m_imageHeight; }
+  // Why the picture the record names is not shown, in the box's place;
+  // empty when it is, or when the box is hidden.
+  const std::string& LoadError() const { return m_loadError; }
   // Loads the image at the path (the placeholder on a design surface when
   // it cannot be had); false when the box has no image.
   bool LoadImage(const std::string& path);
@@ -115,6 +121,7 @@ class CPictureBox : public CDisplayBox {
   bool m_imageLoaded = false;
   bool m_placeholderUsed = false;
   std::string m_imagePath;
+  std::string m_loadError;  // a refused picture's message (its path kept in m_imagePath)
   int32_t m_imageHandle = kNoImage;
   int32_t m_imageWidth = 0;
   int32_t m_imageHeight = 0;

@@ -2,8 +2,10 @@
 // with images the tests write: a file source fitted or at its own size and
 // not read twice, a field source on the books textbase, an unreadable file,
 // the design surface's placeholder, the layout snapshot, printing into an
-// image, and its names and defaults.
+// image, and its names and defaults; a picture the imaging layer refuses
+// told in the box's place and not read again.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QImage>
@@ -22,19 +24,7 @@ namespace {
 const QColor kRed(220, 20, 20);
 
 BOXDEF PictureDef(const std::string& file, int16_t width = 100, int16_t height = 100) {
-  BOXDEF box;
-  box.m_kind = BOXK_PICTURE;
-  box.m_type = BOXT_PICTURE;
-  box.m_kindPart = KINDPART_NONE;
-  box.m_area = BOXA_RECORD;
-  box.m_anchorMode = ANCHOR_FLOAT;
-  box.m_width = width;
-  box.m_height = height;
-  box.m_fixedHeight = 1;
-  FBOXITEM& item = box.m_items.emplace_back();
-  item.type = ITEM_TEXT;
-  item.text = file;
-  return box;
+  return PictureBoxDef(file, width, height);
 }
 
 class PictureBox : public ViewTest {
@@ -169,6 +159,56 @@ TEST_F(PictureBox, AnImageFieldOfALinkedTextbaseIsLookedForBesideThatTextbase) {
   ASSERT_EQ(helper->ShowRecord(2, 1, false), 0);
   EXPECT_TRUE(picture->IsHidden());
   EXPECT_FALSE(db.ErrorDesc().Pending());
+}
+
+// A PNG file whose header claims 40000 x 40000 pixels, and whose data is
+// none: the imaging layer refuses it from the header.
+void WriteHugeHeader(const std::string& path) {
+  QByteArray file("\x89PNG\r\n\x1a\n", 8);
+  const auto put32 = [&](uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) file.append(static_cast<char>((value >> shift) & 0xFF));
+  };
+  const auto chunk = [&](const char* type, const QByteArray& data) {
+    put32(static_cast<uint32_t>(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    file += body;
+    put32(static_cast<uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  };
+  QByteArray header;
+  for (const uint32_t side : {40000u, 40000u})
+    for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>((side >> shift) & 0xFF));
+  header.append(QByteArray("\x01\x00\x00\x00\x00", 5));  // one-bit gray, not interlaced
+  chunk("IHDR", header);
+  chunk("IDAT", QByteArray());
+  chunk("IEND", QByteArray());
+  QFile out(QString::fromStdString(path));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(file);
+}
+
+TEST_F(PictureBox, ARefusedPictureIsToldInItsPlaceAndNotReadAgain) {
+  const std::string huge = tb.dir().file("huge.png");
+  ASSERT_NO_FATAL_FAILURE(WriteHugeHeader(huge));
+  auto helper = Show({PictureDef(huge), PictureDef(broken)});
+  CPictureBox* refused = At(*helper, 0);
+  EXPECT_FALSE(refused->IsHidden()) << "it keeps its place to tell why";
+  EXPECT_FALSE(refused->IsImageLoaded());
+  EXPECT_EQ(refused->LoadError(),
+            "Image file '" + huge + "' is too large to show: it has more pixels than a picture may.");
+  EXPECT_EQ(refused->ImagePath(), huge);
+  EXPECT_TRUE(At(*helper, 1)->IsHidden()) << "a damaged file hides its box, as before";
+  EXPECT_EQ(At(*helper, 1)->LoadError(), "");
+  const QImage shot = refused->GetWidget()->grab().toImage();
+  int marked = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) marked += shot.pixelColor(x, y) != QColor(192, 192, 192);
+  EXPECT_GT(marked, 0) << "the text is drawn on the empty box";
+  // Gone now, the file is not looked at again on a refresh: the box still
+  // tells what it was refused for.
+  std::filesystem::remove(huge);
+  refused->Refresh();
+  EXPECT_FALSE(refused->IsHidden());
+  EXPECT_NE(refused->LoadError().find("too large"), std::string::npos) << refused->LoadError();
 }
 
 TEST_F(PictureBox, ADesignSurfaceShowsThePlaceholderWhereThereIsNoImage) {

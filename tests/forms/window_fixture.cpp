@@ -137,6 +137,23 @@ BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width) {
   return box;
 }
 
+BOXDEF PictureBoxDef(const std::string& file, int16_t width, int16_t height, uint16_t field) {
+  BOXDEF box;
+  box.m_kind = BOXK_PICTURE;
+  box.m_type = BOXT_PICTURE;
+  box.m_kindPart = KINDPART_NONE;
+  box.m_area = BOXA_RECORD;
+  box.m_anchorMode = ANCHOR_FLOAT;
+  box.m_width = width;
+  box.m_height = height;
+  box.m_fixedHeight = 1;
+  FBOXITEM& item = box.m_items.emplace_back();
+  item.type = field ? ITEM_FIELD : ITEM_TEXT;
+  item.field = field;
+  item.text = field ? std::string() : file;
+  return box;
+}
+
 TBOBJINFO PublicForm(const std::string& name) {
   TBOBJINFO info;
   info.name = name;

@@ -139,6 +139,9 @@ FORMDEF EmptyForm();
 // A display box of a field, its label above, floating; entries after their
 // marks.
 BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width = 300);
+// A picture box of width x height (form units), floating: a file source
+// naming `file`, or with `field` an image field's source.
+BOXDEF PictureBoxDef(const std::string& file, int16_t width, int16_t height, uint16_t field = 0);
 // The reference of a public form by its name.
 TBOBJINFO PublicForm(const std::string& name);
 

@@ -63,7 +63,11 @@ TEST_F(ImageList, AnEntryBecomesItsFile) {
       {"the subfolder", "c.tif", "covers", 0, folder + "covers/c.tif", 1, false, false},
       {"a drive letter, below the textbase", "C:\\pics\\p.tif", "", 0, folder + "pics/p.tif", 1, true, true},
       {"a relative folder", "pics/p.tif", "", 0, folder + "pics/p.tif", 1, false, true},
-      {"nowhere: the path last tried", "gone.tif", "covers", 0, folder + "covers/gone.tif", 1, false, false},
+      {"nowhere: the name as the entry gives it", "gone.tif", "covers", 0, "gone.tif", 1, false, false},
+      {"nowhere: an absolute path as it stands", "/quillon-none/gone.tif", "", 0, "/quillon-none/gone.tif", 1, false,
+       true},
+      {"nowhere, with a drive: below the textbase", "D:\\none\\gone.tif", "", 0, folder + "none/gone.tif", 1, true,
+       true},
   };
   for (const auto& c : cases) {
     app.appOptions->Win3xFileName = c.win3x;

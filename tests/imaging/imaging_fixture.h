@@ -1,6 +1,6 @@
 // Test support for the imaging suites: image files written for the tests,
 // multi-page TIFF files written page by page with Leptonica, PDF files
-// with Qt's PDF writer.
+// with Qt's PDF writer, and files made to be hard to show.
 #pragma once
 
 #include <QColor>
@@ -25,6 +25,13 @@ bool WriteTiffPages(const std::string& path, int pages, int width, int height, b
 // its colour under a white band across its top eighth (Qt's PDF writer);
 // false when it cannot be written.
 bool WritePdfPages(const std::string& path, const std::vector<QColor>& colours, QSizeF inches = QSizeF(2, 3));
+// A PDF file of one page that draws form 1, each form drawing the next
+// twice, `levels` deep, the last a small square: a few kilobytes whose
+// drawing has 2^levels squares.
+bool WriteFanOutPdf(const std::string& path, int levels);
+// A white PNG file of side x side one-bit pixels, written a row at a time
+// (a couple of hundred kilobytes for 40000 x 40000).
+bool WriteBombPng(const std::string& path, int side);
 // A PNG file of the image; false when it cannot be written.
 bool WritePng(const std::string& path, const QImage& image);
 // A width x height image filled with the colour.

@@ -3,7 +3,8 @@
 // counted and loaded one at a time, the pages of a PDF file rendered
 // one at a time, turning and inverting by pixels, a
 // skewed page found and straightened, specks removed while marks stay, a
-// load counted as its file is read, a large scan read scaled.
+// load counted as its file is read, a large scan read scaled; pages past
+// their load's budget or its pixels refused, by each way a page is read.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <cstdio>  // before jpeglib.h, which uses FILE
@@ -13,7 +14,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QTransform>
+#include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -296,12 +300,14 @@ TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
   const int64_t units = (QFile(QString::fromStdString(bmp)).size() + kImgProgressUnit - 1) / kImgProgressUnit;
   static int32_t s_calls;
   static int32_t s_total;
+  static std::thread::id s_thread;
   s_calls = 0;
   s_total = 0;
   auto record = [](int32_t* counter, int32_t total) {
     ++*counter;
     ++s_calls;
     s_total = total;
+    s_thread = std::this_thread::get_id();
     return 0;
   };
   int32_t counter = 0;
@@ -313,6 +319,7 @@ TEST_F(ImagingLayer, ALoadCountsTheFileAsTheDecoderReadsIt) {
   EXPECT_EQ(counter, s_calls);
   EXPECT_GE(counter, units * 9 / 10) << "counts follow the file as it is read";
   EXPECT_LE(counter, units);
+  EXPECT_EQ(s_thread, std::this_thread::get_id()) << "called on the thread that installed it, not the loader's";
 
   // A late page of a long file counts its own reading, not what lies
   // before it nor the walk that finds it.
@@ -465,4 +472,85 @@ TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
   out.close();
   EXPECT_EQ(imgLoadImagePage(app, tiff, 0, 1), IMGERR_MEMORY);
   EXPECT_EQ(imgLoadImageFile(app, tiff), kNoImage);
+}
+
+// Each way a page is read gives up once the load's budget is spent (a
+// small budget here, for speed): Poppler between its operations, the row
+// reader between rows, a reader at its next read of the file. A page of
+// more pixels than any load reads is refused from its header at once.
+TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
+  const std::string fan = File("fan.pdf"), bomb = File("bomb.png"), rows = File("rows.png"), bmp = File("big.bmp"),
+                    good = File("good.pdf");
+  ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  ASSERT_TRUE(imgtest::WriteBombPng(bomb, 40000));
+  ASSERT_TRUE(imgtest::WriteBombPng(rows, 20000));  // 400 million pixels read row by row
+  ASSERT_TRUE(imgtest::Filled(4000, 4000, Qt::darkCyan).save(QString::fromStdString(bmp), "BMP"));
+  ASSERT_TRUE(imgtest::WritePdfPages(good, {Qt::red}));
+  const struct {
+    std::string path;
+    int64_t budget;  // milliseconds; 0: the layer's own
+    int32_t code;
+  } cases[] = {
+      {fan, 200, IMGERR_TOO_COMPLEX}, {rows, 20, IMGERR_TOO_COMPLEX}, {bmp, 1, IMGERR_TOO_COMPLEX},
+      {bomb, 0, IMGERR_TOO_LARGE},    {good, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    imgSetLoadBudget(c.budget);
+    const int32_t handle = imgLoadImagePage(app, c.path, 0, 1);
+    imgSetLoadBudget(0);
+    if (c.code == 0) {
+      EXPECT_GE(handle, 0);
+      imgFreeImage(handle);
+    } else {
+      EXPECT_EQ(handle, c.code);
+      EXPECT_TRUE(imgIsRefused(handle));
+    }
+  }
+  int32_t failure = 0;
+  EXPECT_EQ(imgLoadImageFile(app, bomb, &failure), kNoImage);
+  EXPECT_EQ(failure, IMGERR_TOO_LARGE);
+  EXPECT_EQ(imgErrorText(app, IMGERR_TOO_LARGE, "b.png"),
+            "Image file 'b.png' is too large to show: it has more pixels than a picture may.");
+  EXPECT_EQ(imgErrorText(app, IMGERR_TOO_COMPLEX, "f.pdf"),
+            "Image file 'f.pdf' is too complex to show: drawing it took longer than a picture may.");
+}
+
+// A load asked for on the window's thread runs on the loading thread: the
+// window's timers tick meanwhile, but idle work (a timer of zero interval)
+// waits until the load has returned, and then runs; a window closed from
+// the desktop meanwhile closes once the caller is back in the event loop.
+TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWorkAndClosing) {
+  const std::string fan = File("fan.pdf");
+  ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  QWidget window;
+  window.show();
+  ASSERT_NE(window.windowHandle(), nullptr);
+  bool loading = true;
+  int ticksDuring = 0, idleDuring = 0, idleRuns = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ticksDuring += loading;
+    // The title bar's close, as the desktop sends it.
+    if (ticksDuring == 3) window.windowHandle()->close();
+  });
+  tick.start(20);
+  QTimer idle;
+  idle.setSingleShot(true);
+  QObject::connect(&idle, &QTimer::timeout, [&] {
+    idleDuring += loading;
+    ++idleRuns;
+  });
+  idle.start(0);
+  imgSetLoadBudget(400);
+  const int32_t code = imgLoadImagePage(app, fan, 0, 1);
+  imgSetLoadBudget(0);
+  loading = false;
+  EXPECT_EQ(code, IMGERR_TOO_COMPLEX);
+  EXPECT_GE(ticksDuring, 5);
+  EXPECT_EQ(idleDuring, 0);
+  EXPECT_TRUE(window.isVisible()) << "not closed under the work that waited";
+  for (int i = 0; i < 10 && (idleRuns == 0 || window.isVisible()); ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(idleRuns, 1) << "started again once the load was over";
+  EXPECT_FALSE(window.isVisible()) << "closed after";
 }

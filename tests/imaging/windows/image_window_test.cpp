@@ -5,11 +5,11 @@
 // widget limit; the window following a move of the display window;
 // annotations beyond the image in the white margin; Remove All
 // Annotations; a PDF handed to the desktop, or shown, paged and given
-// thumbnails page by page; a load error shown where the picture was; the
-// load progress in the main frame's bar; following the report's record,
-// and only the report's without synchronised windows; annotations turned
-// with the page; Print Preview's beep; a truncated picture told damaged
-// by name once its load has left the status bar.
+// thumbnails page by page; a load error shown where the picture was, by
+// no box; the load progress in the main frame's bar; following the
+// report's record, and only the report's without synchronised windows;
+// annotations turned with the page; Print Preview's beep; a truncated
+// picture told damaged by name, its load gone from the status bar.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -39,7 +39,6 @@
 #include "image_windows/thumbnail_view.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dlg_items.h"
-#include "platform/framework/message_box_watch.h"
 #include "textbase/textbase_doc.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 
@@ -447,7 +446,7 @@ TEST_F(ImageWindow, APdfsPagesAreShownPagedAndThumbnailedAsAnImagesPages) {
 
 // The image window on red.png, then moved with the display window to a
 // record whose image cannot be loaded: the error is shown where the
-// picture was, from the moment the user is told, until an image opens.
+// picture was, and by no box, until an image opens.
 TEST_F(ImageWindow, ALoadErrorTakesThePlaceOfThePicture) {
   ASSERT_NO_FATAL_FAILURE(GiveScan(2, "gone.png"));
   CImageViewHelper* images = OpenFromDisplay();
@@ -456,19 +455,13 @@ TEST_F(ImageWindow, ALoadErrorTakesThePlaceOfThePicture) {
   const QColor background = QGuiApplication::palette().color(QPalette::Window);
   doc->ActivateWindowOfKind(KIND_DISPLAY);
   Pump();
-  int redWhileTold = -1;
-  platform::WatchMessageBoxes([&](const platform::MessageBoxResponder::Box&) { redWhileTold = Shown(Qt::red); });
-  boxes.answer(IDOK);
+  NewBoxes();
   Press(59654);  // record 2: gone.png
-  platform::WatchMessageBoxes({});
   ASSERT_EQ(images->GetRecno(), 2);
-  const std::vector<std::string> told = NewBoxes();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("gone.png"), std::string::npos) << told[0];
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{});
   EXPECT_EQ(images->ImageHandle(), kNoImage);
-  EXPECT_EQ(images->LoadError(), told[0]) << "the message the box gave";
-  EXPECT_EQ(redWhileTold, 0) << "no picture of the record before while the user is told";
-  EXPECT_EQ(Shown(Qt::red), 0);
+  EXPECT_EQ(images->LoadError(), "Image file 'gone.png' not found.") << "named as the record names it";
+  EXPECT_EQ(Shown(Qt::red), 0) << "no picture of the record before";
   // The text is drawn: the window holds more than its background.
   const QImage frame = Images()->GetContentWidget()->grab().toImage();
   EXPECT_LT(Shown(background), frame.width() * frame.height());
@@ -504,17 +497,14 @@ TEST_F(ImageWindow, ATruncatedPictureIsToldDamagedByNameOnceTheStatusBarIsItsOwn
     if (framework::FindControl(status.GetWidget(), IDC_PROGRESS_BAR)) signs << "its bar";
     return signs.join(", ").toStdString();
   };
-  std::string whileAsked = "<no box>";
-  platform::WatchMessageBoxes([&](const platform::MessageBoxResponder::Box&) { whileAsked = loading(); });
-  boxes.answer(IDOK);
+  NewBoxes();
   Press(32812);
-  platform::WatchMessageBoxes({});
-  EXPECT_EQ(NewBoxes(), std::vector<std::string>{"Image file '" + File("cut.png") +
-                                                 "' is damaged: the file ends before its image does."});
-  EXPECT_EQ(whileAsked, "") << "the progress ended before the box";
+  EXPECT_EQ(NewBoxes(), std::vector<std::string>{}) << "told in the picture's place only";
   EXPECT_EQ(loading(), "");
   ASSERT_NE(Images(), nullptr);
   EXPECT_EQ(Images()->ImageHelper().ImageHandle(), kNoImage);
+  EXPECT_EQ(Images()->ImageHelper().LoadError(),
+            "Image file '" + File("cut.png") + "' is damaged: the file ends before its image does.");
 }
 
 // The image window opened on record 1, then the report moved record by
