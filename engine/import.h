@@ -120,6 +120,14 @@ struct IMPDESC {
   int GetExceptionFileName();
   // The express phase (FASTLOAD_*).
   int getFastLoadState() const { return fastLoadState.load(std::memory_order_relaxed); }
+  // Every express phase the load has been in, as bits (1 << FASTLOAD_*):
+  // a phase may last a millisecond, which a look at the phase now misses.
+  int getFastLoadPhasesSeen() const { return fastLoadSeen.load(std::memory_order_relaxed); }
+  // Tells the express phase, and keeps it among those seen.
+  void TellFastLoadState(int phase) {
+    fastLoadState.store(phase, std::memory_order_relaxed);
+    fastLoadSeen.fetch_or(1 << phase, std::memory_order_relaxed);
+  }
 
   // Options.
   uint16_t kind = IMPKIND_FILE;
@@ -172,6 +180,7 @@ struct IMPDESC {
   std::string idleText;
   std::string questionText;         // the name the pending question is about
   std::atomic<int> fastLoadState{FASTLOAD_IDLE};
+  std::atomic<int> fastLoadSeen{0};  // bits of the phases told (getFastLoadPhasesSeen)
   // A dump's load that read to its end: the records read, and the count its
   // end line says it holds (-1 when it has none: cut, or made before dumps
   // had one).

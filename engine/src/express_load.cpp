@@ -10,7 +10,7 @@ bool imxBeginExpressLoad(CFVDatabase& db, IMPDESC& desc) {
   engine::DatabaseState& st = db.State();
   if (!st.db || st.readOnly) return false;
   const uint32_t rows = desc.maxBufferedRecords ? desc.maxBufferedRecords : 30000;
-  return engine::store::beginExpressLoad(*st.db, &desc.fastLoadState, rows);
+  return engine::store::beginExpressLoad(*st.db, &desc.fastLoadState, &desc.fastLoadSeen, rows);
 }
 
 void imxEndExpressLoad(CFVDatabase& db) {

@@ -84,6 +84,7 @@ void IMPDESC::ResetResults() {
   elapsedH = elapsedM = elapsedS = 0;
   endMessageId = 0;
   fastLoadState = FASTLOAD_IDLE;
+  fastLoadSeen = 0;
   dumpRecordsRead = 0;
   dumpEndCount = -1;
   rejectedNotKept = 0;
@@ -830,9 +831,9 @@ void CImportCtx::Impl::UpdateElapsed() {
 
 // Commits the group and only then shows its counts.
 bool CImportCtx::Impl::Commit() {
-  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_TERMS;
+  if (express && !bulkPath) desc->TellFastLoadState(FASTLOAD_TERMS);
   bool ok = db->EndWriteBatch() == ST_OK;
-  if (express && !bulkPath) desc->fastLoadState = FASTLOAD_WORDS;
+  if (express && !bulkPath) desc->TellFastLoadState(FASTLOAD_WORDS);
   batchOpen = false;
   if (ok) {
     desc->added += pendingAdded;
@@ -850,7 +851,7 @@ bool CImportCtx::Impl::Commit() {
   desc->status.fraction.store(total == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(total));
   desc->status.processed.store(static_cast<uint32_t>(done));
   UpdateElapsed();
-  if (express) desc->fastLoadState = FASTLOAD_RECORDS;
+  if (express) desc->TellFastLoadState(FASTLOAD_RECORDS);
   return ok;
 }
 
@@ -867,7 +868,7 @@ int CImportCtx::ContinueImport() {
       return 1;
     }
   }
-  if (m.express) m.desc->fastLoadState = FASTLOAD_RECORDS;
+  if (m.express) m.desc->TellFastLoadState(FASTLOAD_RECORDS);
   const auto chunkStart = Clock::now();
   for (size_t n = 0; n < m.chunkLimit; ++n) {
     if (!m.express && Clock::now() - chunkStart > kChunkTime) break;
@@ -931,7 +932,7 @@ void CImportCtx::FinishImport() {
   }
   if (m.bulkSet) m.db->clearUpdateSetting(UPD_BULK);
   m.db->LogEvent(LOG_IMPORT_END, 0, nullptr);
-  m.desc->fastLoadState = FASTLOAD_IDLE;
+  m.desc->TellFastLoadState(FASTLOAD_IDLE);
   m.UpdateElapsed();
 }
 

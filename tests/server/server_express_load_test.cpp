@@ -84,7 +84,9 @@ class ServerExpressLoad : public testing_support::ServerTest {
   }
 
   // Imports the input file; the phases the load told while it ran are put
-  // in `phases` (a watcher looking all the time); `between` runs in the
+  // in `phases` (those it kept as seen: a watcher looking all the time
+  // missed the word index's phase of a millisecond on a busy machine);
+  // `meanwhile` runs in a watcher looking all the time; `between` runs in the
   // load's own thread after each of its steps (an express load's step is
   // one group).
   void Import(CDBCtx& db, uint8_t method, uint32_t perCopy, std::set<int>* phases = nullptr,
@@ -97,12 +99,11 @@ class ServerExpressLoad : public testing_support::ServerTest {
     d.maxBufferedRecords = perCopy;
     d.writeExceptions = 0;
     std::atomic<bool> done{false};
-    std::thread watcher([&] {
-      while (!done) {
-        if (phases) phases->insert(d.getFastLoadState());
-        if (meanwhile) meanwhile(d);
-      }
-    });
+    std::thread watcher;
+    if (meanwhile)
+      watcher = std::thread([&] {
+        while (!done) meanwhile(d);
+      });
     CImportCtx import;
     if (import.Initialize(db, d, 1) == ST_OK && import.InitializeImport() == 0) {
       if (!between) {
@@ -113,7 +114,10 @@ class ServerExpressLoad : public testing_support::ServerTest {
       }
     }
     done = true;
-    watcher.join();
+    if (watcher.joinable()) watcher.join();
+    if (phases)
+      for (int phase : {FASTLOAD_RECORDS, FASTLOAD_TERMS, FASTLOAD_WORDS})
+        if (d.getFastLoadPhasesSeen() & (1 << phase)) phases->insert(phase);
     added_ = d.added.load();
     rejected_ = d.rejected.load();
   }

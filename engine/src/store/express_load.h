@@ -9,7 +9,8 @@
 // when its savepoint was undone, so that what it held goes too) and sends
 // what is held before the group commits (expressFlush). `phase` is told
 // what the flush is doing (1 records, 2 the term index, 3 the word index);
-// it stays at its last value after the flush.
+// it stays at its last value after the flush; `seen` gathers each phase
+// told as a bit (1 << phase).
 #pragma once
 
 #include <atomic>
@@ -21,7 +22,7 @@ namespace engine::store {
 
 // Starts holding record writes on `db`; false (nothing changed) when its
 // back end has no bulk load.
-bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
+bool beginExpressLoad(Db& db, std::atomic<int>* phase, std::atomic<int>* seen, uint32_t rowsPerCopy);
 // Stops holding (what is held must have been flushed: a group's commit
 // does that; anything left is dropped, as the group it belonged to). A
 // server then vacuums the term rows its last write batches left, unless

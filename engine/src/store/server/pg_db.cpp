@@ -672,7 +672,7 @@ bool PgDb::BeginGroup() {
   // already). A group writes alone (BeginGroupWriting): no one else takes a
   // record number or an Automatic Number while it is open.
   if (!holder_) {
-    if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, kGroupCopyRecords);
+    if (!groupHolder_) groupHolder_ = std::make_unique<PgExpressLoad>(*this, nullptr, nullptr, kGroupCopyRecords);
     UseHolder(groupHolder_.get());
   }
   Hold();

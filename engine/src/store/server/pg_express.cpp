@@ -49,9 +49,10 @@ PgExpressLoad* loadOf(Db& db) {
 
 // --- the holding record family ---------------------------------------------
 
-PgExpressLoad::PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy)
+PgExpressLoad::PgExpressLoad(PgDb& db, std::atomic<int>* phase, std::atomic<int>* seen, uint32_t rowsPerCopy)
     : db_(db),
       phase_(phase),
+      seen_(seen),
       rowsPerCopy_(std::max<uint32_t>(rowsPerCopy, 1)),
       inner_(*pgTables().records),
       innerHeader_(*pgTables().header) {
@@ -140,6 +141,7 @@ void PgExpressLoad::Drop() {
 
 void PgExpressLoad::Phase(int phase) {
   if (phase_) phase_->store(phase, std::memory_order_relaxed);
+  if (seen_) seen_->fetch_or(1 << phase, std::memory_order_relaxed);
 }
 
 bool PgExpressLoad::SendCounters() {
@@ -568,12 +570,12 @@ void vacuumAfterBulk(PgDb& db) {
 
 // --- express_load.h ----------------------------------------------------------
 
-bool beginExpressLoad(Db& db, std::atomic<int>* phase, uint32_t rowsPerCopy) {
+bool beginExpressLoad(Db& db, std::atomic<int>* phase, std::atomic<int>* seen, uint32_t rowsPerCopy) {
   auto* server = dynamic_cast<PgDb*>(&db);
   if (!server) return false;
   std::lock_guard<std::mutex> lock(g_loadsMutex);
   auto& load = g_loads[&db];
-  load = std::make_unique<PgExpressLoad>(*server, phase, rowsPerCopy);
+  load = std::make_unique<PgExpressLoad>(*server, phase, seen, rowsPerCopy);
   server->UseHolder(load.get());
   return true;
 }

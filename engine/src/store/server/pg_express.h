@@ -75,7 +75,7 @@ class PgExpressHeaderTable final : public HeaderTable {
 // load's.
 class PgExpressLoad {
  public:
-  PgExpressLoad(PgDb& db, std::atomic<int>* phase, uint32_t rowsPerCopy);
+  PgExpressLoad(PgDb& db, std::atomic<int>* phase, std::atomic<int>* seen, uint32_t rowsPerCopy);
   PgExpressLoad(const PgExpressLoad&) = delete;
   PgExpressLoad& operator=(const PgExpressLoad&) = delete;
 
@@ -142,6 +142,7 @@ class PgExpressLoad {
 
   PgDb& db_;
   std::atomic<int>* phase_;
+  std::atomic<int>* seen_;  // each phase told, as a bit
   uint32_t rowsPerCopy_;
   RecordTable& inner_;
   HeaderTable& innerHeader_;
