@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-out=$(cd "$scratch" && env -u QUILLON_TEST_RUN ctest -R Planted --output-on-failure 2>&1); rc=$?
+out=$(cd "$scratch" && env -u QUILLON_TEST_RUN -u QUILLON_TEST_SHARED_MACHINE ctest -R Planted --output-on-failure 2>&1); rc=$?
 echo "$out"
 [ -s "$planted" ] || { echo "the planted test did not run"; exit 1; }
 read -r by_id alone stray < "$planted"
