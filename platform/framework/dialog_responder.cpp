@@ -31,6 +31,7 @@ bool DialogResponder::respond(CWnd& dialog) {
   const QString caption = dialog.GetWindowText();
   const auto* asDialog = dynamic_cast<const CDialog*>(&dialog);
   const bool endsByItself = asDialog && asDialog->EndsByItself();
+  shown_.push_back(caption);
   while (!steps_.empty()) {
     if (!steps_.front().fits(dialog)) {
       if (endsByItself) return false;
@@ -43,12 +44,10 @@ bool DialogResponder::respond(CWnd& dialog) {
     }
     Step step = std::move(steps_.front());
     steps_.pop_front();
-    shown_.push_back(caption);
     step.act(dialog);
     return true;
   }
   if (endsByItself) return false;
-  shown_.push_back(caption);
   qFatal("Modal dialog \"%s\" came up with no scripted step", qUtf8Printable(caption));
 }
 

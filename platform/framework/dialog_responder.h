@@ -56,8 +56,9 @@ class DialogResponder {
   // Drops the steps not taken (a status dialog that a quick worker never
   // needed to show).
   void clear() { steps_.clear(); }
-  // The captions of the dialogs that came up and met a step, in order (a
-  // dialog left to run by itself is not among them).
+  // The captions of every modal dialog that came up, in order: those that
+  // met a step and those left to run by themselves, so that a test that
+  // says no dialog comes up sees a status dialog as well.
   const std::vector<QString>& shown() const { return shown_; }
 
   // The installed responder, or null. Used by the modal loop.

@@ -104,25 +104,34 @@ TEST(RecordCounts, TheKeptCountsAgreeWithTheRecordsThroughEveryChange) {
   check("a batch with a failed record", {5, 5});
 }
 
+// A load that finishes before the kill lands shows nothing: it is tried
+// again with twice the records, and the test fails when no kill lands at
+// all, rather than pass having killed nothing.
 TEST(RecordCounts, AWriterKilledPartWayLeavesCountsThatAgree) {
   SKIP_ON_SERVER("tbload loads a local textbase file; Sessions.AKilledWriterLeavesEveryCommittedRecord kills a server writer");
-  TextbaseFixture tb;
-  const std::string cbb = tb.dir().file("books.cbb");
-  testing_support::writeFile(cbb, testing_support::kBooksDefinition);
-  std::string text;
-  for (int i = 1; i <= 30000; ++i) text += "Title=Book " + std::to_string(i) + "\n$\n";
-  const std::string dump = tb.dir().file("books.dmp");
-  testing_support::writeFile(dump, text);
-  const pid_t pid = testing_support::startTbload({cbb, dump, tb.path()});
-  const std::string scratch = tb.folder() + "books.loading-" + std::to_string(pid) + ".cba";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (kept(scratch).held < 2000 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ::kill(pid, SIGKILL);
-  if (testing_support::waitForExit(pid) != -SIGKILL) GTEST_SKIP() << "the load finished before it was killed";
-  const Counts after = counted(scratch);  // recovers the log, as any open would
-  EXPECT_GE(after.held, 2000);
-  EXPECT_EQ(kept(scratch), after);
+  constexpr int kTries = 4;
+  int records = 30000;
+  for (int attempt = 1; attempt <= kTries; ++attempt, records *= 2) {
+    TextbaseFixture tb;
+    const std::string cbb = tb.dir().file("books.cbb");
+    testing_support::writeFile(cbb, testing_support::kBooksDefinition);
+    std::string text;
+    for (int i = 1; i <= records; ++i) text += "Title=Book " + std::to_string(i) + "\n$\n";
+    const std::string dump = tb.dir().file("books.dmp");
+    testing_support::writeFile(dump, text);
+    const pid_t pid = testing_support::startTbload({cbb, dump, tb.path()});
+    const std::string scratch = tb.folder() + "books.loading-" + std::to_string(pid) + ".cba";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (kept(scratch).held < 2000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGKILL);
+    if (testing_support::waitForExit(pid) != -SIGKILL) continue;  // the load finished before it was killed
+    const Counts after = counted(scratch);  // recovers the log, as any open would
+    EXPECT_GE(after.held, 2000);
+    EXPECT_EQ(kept(scratch), after);
+    return;
+  }
+  FAIL() << "no kill landed in " << kTries << " loads: each finished before it was killed";
 }
 
 }  // namespace

@@ -9,16 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
 
 // Starts tbload on the arguments, without the string tables' environment
-// and with its output discarded; the child's id.
-inline pid_t startTbload(const std::vector<std::string>& args) {
+// and with its output discarded, with `environment` ({name, value} pairs)
+// added to its environment; the child's id.
+inline pid_t startTbload(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   unsetenv("QUILLON_STRINGS");
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv;
   const std::string program = QUILLON_TBLOAD;
   argv.push_back(const_cast<char*>(program.c_str()));

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -511,6 +516,62 @@ TEST(BulkWrites, ALongLoadsLogStartsAgainAndGoesAtTheClose) {
   EXPECT_EQ(directly(file, "SELECT count(*) FROM records"), std::to_string(kWritten));
 }
 
+// Where a copy of a textbase's log into its file stands, read from the
+// log's shared index (the -shm file) without taking any of its locks, as
+// SQLite lays it out: the header's last frame, and the copy's frames done
+// and frames begun. A copy begun and not done is under way, or was cut off.
+struct LogCopy {
+  uint32_t frames = 0, copied = 0, begun = 0;
+  bool underWay() const { return begun > copied; }
+};
+bool readLogCopy(const std::string& shm, LogCopy& out) {
+  const int fd = ::open(shm.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  unsigned char index[136];
+  const bool read = ::pread(fd, index, sizeof index, 0) == ssize_t(sizeof index);
+  ::close(fd);
+  if (!read) return false;
+  std::memcpy(&out.frames, index + 16, 4);   // WalIndexHdr.mxFrame
+  std::memcpy(&out.copied, index + 96, 4);   // WalCkptInfo.nBackfill
+  std::memcpy(&out.begun, index + 128, 4);   // WalCkptInfo.nBackfillAttempted
+  return true;
+}
+
+// How many descriptors the process holds open on the file: two while bulk
+// work's second connection is open beside the writer's.
+int openedBy(pid_t pid, const fs::path& file) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  int count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code link;
+    if (fs::read_symlink(it->path(), link) == file) ++count;
+  }
+  return count;
+}
+
+// A textbase a killed load left: whole, and its indexes hold exactly the
+// records kept; at least `committed` of them.
+void expectWholeAfterKill(TextbaseFixture& tb, const std::string& scratch, int64_t committed) {
+  const std::string file = tb.folder() + scratch + ".cba";
+  EXPECT_EQ(directly(file, "PRAGMA integrity_check"), "ok");
+  CDBCtx db;
+  ASSERT_EQ(tb.Open(db, OPENF_READ_ONLY, scratch), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
+  CFVDatabase& data = db.engPrimaryDBh()->Database();
+  data.TotRecs();
+  const int32_t held = data.getRecordTotal(0);
+  EXPECT_GE(held, committed) << "every group committed before the kill is kept";
+  EXPECT_EQ(data.getHighestRecordID(), held);
+  for (int32_t r : {1, held / 2, held}) {
+    EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Book " + std::to_string(r));
+    EXPECT_EQ(TextbaseFixture::Value(db, r, "Notes"), "Notes on book " + std::to_string(r) + " of the load");
+  }
+  EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2",
+                     "SELECT count(*) FROM record_values WHERE vals[2] IS NOT NULL"), std::to_string(held));
+  EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys WHERE fno = 2"), std::to_string(2 * held))
+      << "the indexes hold exactly the records kept";
+}
+
 TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
   TextbaseFixture tb;
   const std::string cbb = tb.dir().file("books.cbb");
@@ -537,25 +598,63 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
     if (testing_support::waitForExit(pid) != -SIGKILL) continue;  // it finished first
     ++killed;
     ASSERT_GE(seen, killAfter);
-
-    EXPECT_EQ(directly(file, "PRAGMA integrity_check"), "ok");
-    CDBCtx db;
-    ASSERT_EQ(tb.Open(db, OPENF_READ_ONLY, scratch), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &db);
-    CFVDatabase& data = db.engPrimaryDBh()->Database();
-    data.TotRecs();
-    const int32_t held = data.getRecordTotal(0);
-    EXPECT_GE(held, seen) << "every group committed before the kill is kept";
-    EXPECT_EQ(data.getHighestRecordID(), held);
-    for (int32_t r : {1, held / 2, held}) {
-      EXPECT_EQ(TextbaseFixture::Value(db, r, "Title"), "Book " + std::to_string(r));
-      EXPECT_EQ(TextbaseFixture::Value(db, r, "Notes"), "Notes on book " + std::to_string(r) + " of the load");
-    }
-    EXPECT_EQ(directly(file, "SELECT count(*) FROM field_values WHERE fno = 2",
-                       "SELECT count(*) FROM record_values WHERE vals[2] IS NOT NULL"), std::to_string(held));
-    EXPECT_EQ(directly(file, "SELECT count(*) FROM term_keys WHERE fno = 2"), std::to_string(2 * held))
-        << "the indexes hold exactly the records kept";
+    expectWholeAfterKill(tb, scratch, seen);
   }
   EXPECT_GT(killed, 0);
+
+  // Killed while the second connection copies the log into the file. A
+  // group of this load writes some 3,000 to 4,000 pages (its held rows'
+  // limit), so with the usual bulk length (16,384) the log reaches half of
+  // it only as the load ends. Made 12,288 for the test, the copy on the
+  // second connection starts after the second group, while the writer
+  // goes on with the third. One under way is seen in the log's index, the
+  // load is killed, and the index still shows it under way once the load
+  // is gone. It is the second connection's: that connection was open (bulk
+  // work, so not the copy at the writer's close), and the log held from
+  // half the bulk length to less than all of it (the writer copies only
+  // at the bulk length).
+  constexpr uint32_t kBulkPages = 12288;
+  constexpr int kTries = 10;
+  int cutOff = 0;
+  for (int attempt = 1; attempt <= kTries && cutOff == 0; ++attempt) {
+    SCOPED_TRACE("kill during a copy, try " + std::to_string(attempt));
+    const pid_t pid = testing_support::startTbload({cbb, dump, tb.path()},
+                                                   {{"QUILLON_TEST_BULK_LOG_PAGES", std::to_string(kBulkPages)}});
+    const std::string scratch = "books.loading-" + std::to_string(pid);
+    const std::string file = tb.folder() + scratch + ".cba";
+    const std::string shm = file + "-shm";
+    // Some groups in first (a reader, looking, would hold the copies back).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int64_t committed = -1;
+    while ((committed = committedRows(file)) < 1000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    LogCopy seen;
+    bool caught = false;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until && ::waitpid(pid, &status, WNOHANG) == 0) {
+      if (readLogCopy(shm, seen) && seen.underWay() && seen.frames >= kBulkPages / 2 && seen.frames < kBulkPages &&
+          openedBy(pid, fs::weakly_canonical(file)) == 2) {
+        ::kill(pid, SIGKILL);
+        caught = true;
+        break;
+      }
+    }
+    if (!caught) {  // the load finished, or no copy was seen
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      continue;
+    }
+    ASSERT_EQ(testing_support::waitForExit(pid), -SIGKILL);
+    LogCopy after;
+    ASSERT_TRUE(readLogCopy(shm, after));
+    if (!after.underWay() || after.frames < kBulkPages / 2 || after.frames >= kBulkPages)
+      continue;  // the copy ended before the kill landed
+    ++cutOff;
+    std::printf("  killed during a copy on try %d: %u of %u frames copied, %u begun\n", attempt, after.copied,
+                after.frames, after.begun);
+    expectWholeAfterKill(tb, scratch, committed);
+  }
+  EXPECT_GT(cutOff, 0) << "in " << kTries << " loads no kill landed while the second connection copied the log";
 }
 
 }  // namespace

@@ -77,11 +77,13 @@ class ImportRun : public doctest::DocumentTest {
     imxSetExceptionFileOpener({});
     DocumentTest::TearDown();
   }
-  // Runs `desc` on the open catalog under its status dialog, which an
-  // import of a few records may finish before it is needed.
+  // Runs `desc` on the open catalog under its status dialog, which comes
+  // up however few the records, and ends by itself once they are in.
   int Run(CFvarTNGDoc* doc, IMPDESC& desc) {
-    dialogs.maybe<CImportStatus>([](CImportStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
-    return imxImportWithStatus(doc, *doc->GetDBCtx(), desc);
+    dialogs.then<CImportStatus>([](CImportStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
+    const int result = imxImportWithStatus(doc, *doc->GetDBCtx(), desc);
+    EXPECT_EQ(dialogs.pending(), 0u) << "the import showed no status dialog";
+    return result;
   }
 
   platform::DialogResponder dialogs;

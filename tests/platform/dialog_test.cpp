@@ -485,18 +485,20 @@ END_MESSAGE_MAP()
 
 // Whether a status dialog comes up hangs on how long its work takes: with
 // no step meant for it, it is left to end by itself, and a step queued for
-// another dialog waits for that one.
-TEST_F(DialogTest, ADialogThatEndsByItselfNeedsNoStep) {
+// another dialog waits for that one. Left to run, it is still in the
+// record of dialogs shown, so that a test that says none comes up sees it.
+TEST_F(DialogTest, ADialogThatEndsByItselfNeedsNoStepAndIsRecorded) {
   DialogResponder dialogs;
   SelfEndingDlg alone;
   EXPECT_EQ(alone.DoModal(), IDOK);
+  EXPECT_EQ(dialogs.shown(), std::vector<QString>{"Alternate Layout"});
   dialogs.then<RoundTripDlg>([](RoundTripDlg& d) { Press(d, IDCANCEL); });
   SelfEndingDlg before;
   EXPECT_EQ(before.DoModal(), IDOK);
   EXPECT_EQ(dialogs.pending(), 1u);
   RoundTripDlg next;
   EXPECT_EQ(next.DoModal(), IDCANCEL);
-  EXPECT_EQ(dialogs.shown(), std::vector<QString>{"Round Trip"});
+  EXPECT_EQ(dialogs.shown(), (std::vector<QString>{"Alternate Layout", "Alternate Layout", "Round Trip"}));
 
   // A step meant for it is still its own.
   bool met = false;

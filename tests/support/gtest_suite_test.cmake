@@ -12,7 +12,7 @@ function(quillon_suite_test name target program filter folder cost)
   endif()
   set_property(GLOBAL APPEND PROPERTY quillon_test_names "${name}")
   add_test("${name}" "${program}" "${filter}")
-  # The run's fixture (tests/CMakeLists.txt): LeftBehind runs after it.
+  # The run's fixture (run_fixture.cmake): LeftBehind runs after it.
   set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${folder}" COST "${cost}"
                        ENVIRONMENT "${ARGN}" FIXTURES_REQUIRED quillon_run)
 endfunction()

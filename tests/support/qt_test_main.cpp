@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
   qputenv("QUILLON_MACHINE_CONFIG", QByteArray::fromStdString((root / "machine").string()));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "xdg").string()));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "xdg-data").string()));
+  // Without one Qt makes /tmp/runtime-<user>, which outlives the run.
+  const std::filesystem::path runtime = root / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
   if (unsigned width = 0, height = 0;
       std::sscanf(qgetenv("QUILLON_TEST_SCREEN").constData(), "%ux%u", &width, &height) == 2) {
     const std::filesystem::path config = root / "screen.json";

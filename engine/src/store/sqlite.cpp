@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +29,19 @@ constexpr int kBusyTimeoutMs = 5000;
 // The log's length in pages at which bulk work's writer copies it into
 // the file after a commit (SQLite's own checkpoints wait for 1,000).
 constexpr int kBulkLogPages = 16384;
+
+// The same, as used: QUILLON_TEST_BULK_LOG_PAGES in the environment, for
+// tests only, sets a shorter length (64 pages at the least), so that a test
+// load of a few megabytes copies its log on the second connection many
+// times, and a test can kill it then.
+int bulkLogPages() {
+  static const int pages = [] {
+    const char* text = std::getenv("QUILLON_TEST_BULK_LOG_PAGES");
+    const int asked = text ? std::atoi(text) : 0;
+    return asked > 0 ? std::clamp(asked, 64, kBulkLogPages) : kBulkLogPages;
+  }();
+  return pages;
+}
 
 // Records a SQLite failure on `path` the way file failures are recorded:
 // the first unreported error of an operation stays.
@@ -516,7 +530,8 @@ void SqliteDb::SetBulk(bool on) {
 // beginning.
 int SqliteDb::LogCommitted(void* self, sqlite3* connection, const char* schema, int pages) {
   auto* db = static_cast<SqliteDb*>(self);
-  if (pages < kBulkLogPages / 2) return SQLITE_OK;
+  const int bulk = bulkLogPages();
+  if (pages < bulk / 2) return SQLITE_OK;
   // Without a thread to be had the writer copies it all, at the bulk length.
   if (!db->checkpointer_) {
     try {
@@ -524,7 +539,7 @@ int SqliteDb::LogCommitted(void* self, sqlite3* connection, const char* schema, 
     } catch (const std::system_error&) {
     }
   }
-  if (pages < kBulkLogPages) {
+  if (pages < bulk) {
     if (db->checkpointer_) db->checkpointer_->Request();
     return SQLITE_OK;
   }
