@@ -1,4 +1,7 @@
 // Message helpers: the engine-error check and the system-error reports.
+#include <map>
+#include <string>
+
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
 #include "engine/errors.h"
@@ -10,6 +13,27 @@
 namespace {
 
 constexpr uint16_t IDS_FILE_ERROR = 16391;  // "Error in file %s: %s."
+
+// The engine's messages that a SQL server cannot be reached or went away,
+// each naming the server first.
+constexpr uint16_t kServerLossMessages[] = {
+    62900,  // "SQL server '%s' cannot be reached: %s"
+    62911,  // "The connection to SQL server '%s' was lost. ..."
+    62912,  // "... lost as a change was being saved ... not known ..."
+    62960,  // "SQL server '%s' does not answer. ..."
+};
+
+// How often each server's loss was told, by its shown name.
+std::map<std::string, uint64_t>& ServerLossesTold() {
+  static std::map<std::string, uint64_t> told;
+  return told;
+}
+
+void NoteServerLoss(const ERRORDESC& error) {
+  if (error.errType != ERRT_MESSAGE || error.arg1.kind() != FmtArg::Kind::Text) return;
+  for (const uint16_t id : kServerLossMessages)
+    if (error.stringId == id) ++ServerLossesTold()[error.arg1.text()];
+}
 
 // The finished text of a descriptor that carries one (the engine's
 // SetErrStg), delivered like a report by string id.
@@ -72,10 +96,16 @@ uint16_t fwCheckError(CTX& ctx, CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int
     fwReportMessage(ctx, flags, error->stringId, first, second);
   }
   error->reported = 1;
+  if (ctx.msgOutMode != MSGOUT_SILENT) NoteServerLoss(*error);
 
   if (mode) wuSetMsgOut(ctx, previousMode, previousFile);
   if (reset && result != ERRSEV_CALLER && result != ERRSEV_UPGRADE) uResetError(ctx, dbctx);
   return result;
+}
+
+uint64_t fwServerLossesTold(const std::string& server) {
+  const auto it = ServerLossesTold().find(server);
+  return it == ServerLossesTold().end() ? 0 : it->second;
 }
 
 uint16_t fwCheckDbError(CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int reset) {

@@ -93,6 +93,10 @@ int fwReportSystemError(CTX& ctx, const ERRORDESC& error);
 // uCheckError answered (0 when nothing was pending, or it was reported
 // already), 5 for a failed write.
 uint16_t fwCheckError(CTX& ctx, CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int reset);
+// How many times the check above told, in this run, that SQL server
+// `server` (its shown name) cannot be reached or went away: whoever checks
+// the connection on its own sees whether what the user did told it already.
+uint64_t fwServerLossesTold(const std::string& server);
 // The same for a textbase context (the engine's error-check callback).
 uint16_t fwCheckDbError(CDBCtx* dbctx, uint8_t mode, tagTFILE* file, int reset);
 // The same for the context's current textbase: the usual call after an

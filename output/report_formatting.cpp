@@ -100,6 +100,7 @@ int CReportViewHelper::StartFormatting() {
   m_maxWidth = 0;
   m_scrollHeight = 0;
   m_startFailed = false;
+  m_readFailed = false;
   m_stopRequest = RPT_RUN;
   m_sortedByIndex = false;
   m_reactivate = false;
@@ -179,6 +180,14 @@ int CReportViewHelper::FormatSlice() {
       break;
     }
     bool formattedOne = false;
+    if (!m_batchedOff && m_batchStatus == ST_FAIL) {
+      // The textbase could not be read at all (its server went away): no
+      // record is known gone, so none leaves the set. The formatting stops
+      // where it is, told once, and the window keeps what it shows.
+      StopOnReadFailure();
+      finished = true;
+      break;
+    }
     if (!m_batchedOff && m_batchStatus != ST_OK) {
       // 2. A record the batch could not read.
       MarkSkipped(m_nextPosition);
@@ -198,6 +207,11 @@ int CReportViewHelper::FormatSlice() {
       entry->top = m_runningBottom;
       m_entries.push_back(std::move(entry));
       const int result = FormatRecord(*m_entries.back());
+      if (result == ST_FAIL && m_readFailed) {
+        StopOnReadFailure();
+        finished = true;
+        break;
+      }
       // 5. Deleted since the search, or unreadable: kept unformatted.
       if (result == ST_FIELD_KILLED || result == ST_DEFERRED_DELETED) MarkSkipped(m_nextPosition);
       // 6.
@@ -232,6 +246,12 @@ int CReportViewHelper::FormatSlice() {
   return more ? 1 : 0;
 }
 
+void CReportViewHelper::StopOnReadFailure() {
+  m_readFailed = false;
+  m_stopRequest = RPT_STOP;
+  if (m_dbctx) fwCheckDbError(m_dbctx, 0, nullptr, 1);
+}
+
 void CReportViewHelper::FormatToEnd() {
   if (m_formatState != RPT_FORMATTING) return;
   CWaitCursor wait;
@@ -262,7 +282,13 @@ int CReportViewHelper::LoadRecord(int flags) {
   if (flags & LOADREC_READ_VALUES) {
     // Read one by one: a record gone since the search is found here.
     uint8_t status = 0;
-    if (const_cast<CDBHeader*>(header)->Database().GetRecordStatus(m_nextRecno, status) != ST_OK) {
+    if (const STATUS read = const_cast<CDBHeader*>(header)->Database().GetRecordStatus(m_nextRecno, status);
+        read != ST_OK) {
+      // A status that could not be read says nothing of the record.
+      if (read == ST_FAIL) {
+        m_readFailed = true;
+        return ST_FAIL;
+      }
       if (m_dbctx) m_dbctx->ErrorDesc().Clear();
       return ST_FIELD_KILLED;
     }

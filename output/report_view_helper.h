@@ -167,6 +167,9 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   int StartFormatting();
   int FormatSlice();
   int FormatRecord(WSRECORD& entry);
+  // A record that could not be read for want of the textbase (not one
+  // gone): formatting stops there and the error is told.
+  void StopOnReadFailure();
   void ProgressStep();
   // False when the window is closing (a failed start).
   bool EndFormatting();
@@ -205,6 +208,7 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   uint8_t m_formatState = RPT_IDLE;
   uint8_t m_stopRequest = RPT_RUN;
   bool m_startFailed = false;
+  bool m_readFailed = false;  // the last record's status could not be read
   bool m_openDesigner = false;
   bool m_reactivate = false;
   bool m_inSlice = false;

@@ -20,6 +20,7 @@
 #include "engine/objects.h"
 #include "engine/recset.h"
 #include "engine/records.h"
+#include "engine/server.h"
 #include "engine/sortdesc.h"
 #include "engine/strings.h"
 #include "engine/textbase.h"
@@ -198,7 +199,12 @@ bool CFvarTNGDoc::OpenTextbase(const QString& path) {
   // needs the user's current forms at once, and one whose user file cannot
   // be read is refused, with the engine's text for it.
   const bool pendingBefore = m_db.ErrorDesc().Pending();
-  if (CDBHeader* header = m_db.engPrimaryDBh()) header->CurrentForms();
+  if (CDBHeader* header = m_db.engPrimaryDBh()) {
+    header->CurrentForms();
+    // The server answers now: a loss told before (an open that found it
+    // down) is no news of this outage.
+    if (!header->sqlServer.empty()) m_serverLossesSeen = fwServerLossesTold(trlServerDisplayName(header->sqlServer));
+  }
   if (!pendingBefore && m_db.ErrorDesc().Pending()) {
     fwCheckDbError(&m_db, 0, nullptr, 1);
     dbCloseTextbase(m_db);
@@ -408,21 +414,27 @@ void CFvarTNGDoc::CheckNetworkConnection() {
   if (m_db.IsBusy()) return;
   CDBHeader* header = m_db.engPrimaryDBh();
   if (!header) return;
+  const std::string server = header->sqlServer.empty() ? std::string() : trlServerDisplayName(header->sqlServer);
   if (header->Database().RecheckNetworkConnection() != 0) {
     m_bServerLostShown = false;
+    if (!server.empty()) m_serverLossesSeen = fwServerLossesTold(server);
     return;
   }
   // A server that went away: the engine names it and says that nothing it
-  // had saved is lost, once for the outage. Nothing is to be closed: the
-  // windows, sets and records stay, and the next thing the user does
-  // connects again once the server is back.
-  if (!header->sqlServer.empty()) {
-    if (m_bServerLostShown) {
+  // had saved is lost, once for the outage, and not at all when something
+  // the user did since the server last answered told it already (each
+  // action tells its own failure; this check is no action). Nothing is to
+  // be closed: the windows, sets and records stay, and the next thing the
+  // user does connects again once the server is back.
+  if (!server.empty()) {
+    if (m_bServerLostShown || fwServerLossesTold(server) != m_serverLossesSeen) {
+      m_bServerLostShown = true;
       uResetError(*g_engineCtx, &m_db);
       return;
     }
     m_bServerLostShown = true;
     fwCheckDbError(&m_db, 0, nullptr, 1);
+    m_serverLossesSeen = fwServerLossesTold(server);
     return;
   }
   // A local file that can no longer be reached (a network folder): the

@@ -775,6 +775,7 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   std::string m_strSecondaryName;
   bool m_bQueryCleared = false;             // New Query forgot the current set's query
   bool m_bServerLostShown = false;          // the check told that the textbase's server went away
+  uint64_t m_serverLossesSeen = 0;          // fwServerLossesTold of the server when it last answered the check
   std::unique_ptr<CQueryBrowserDlg> m_pIndexBrowser;  // made on first use; open while its window is
   std::unique_ptr<CEditBrowserDlg> m_pChoicesBrowser;  // likewise
   std::unique_ptr<CRichTextEditDlg> m_pRichTextEditor;  // likewise

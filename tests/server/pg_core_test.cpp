@@ -1188,7 +1188,10 @@ TEST_F(PgCore, StatementsPreparedOnAConnectionAnswerAsTheirTextWould) {
   std::string lost;
   ASSERT_TRUE(cluster().stopServer());
   ASSERT_TRUE(cluster().start(lost)) << lost;
-  EXPECT_FALSE(conn.Exec(insert, {"4"}, nullptr, why)) << "the broken connection fails the call";
+  // The connection the server ended is found so before the statement goes
+  // out: it goes on a new connection, unprepared there.
+  EXPECT_EQ(run(insert, {"4"}), "");
+  EXPECT_EQ(preparedAs(insert), "0");
   EXPECT_EQ(run(insert, {"5"}), "");
   EXPECT_EQ(run(insert, {"6"}), "");
   EXPECT_EQ(preparedAs(insert), "1");
@@ -1209,14 +1212,14 @@ TEST_F(PgCore, StatementsPreparedOnAConnectionAnswerAsTheirTextWould) {
   conn.Queue("INSERT INTO t SELECT $1::int * 10", {"8"});
   EXPECT_EQ(run("INSERT INTO t SELECT $1::int * 10", {"9"}), "");
   EXPECT_EQ(run("COMMIT"), "");
-  EXPECT_EQ(run("SELECT string_agg(a::text, ',' ORDER BY a) FROM t"), "1,2,3,5,6,70,80,90");
+  EXPECT_EQ(run("SELECT string_agg(a::text, ',' ORDER BY a) FROM t"), "1,2,3,4,5,6,70,80,90");
 
   // A temporary table of the same name comes first in the search path.
   EXPECT_EQ(run("CREATE TEMP TABLE t (a int)"), "");
   EXPECT_EQ(run(insert, {"11"}), "");
   EXPECT_EQ(run(insert, {"12"}), "");
   EXPECT_EQ(run("SELECT string_agg(a::text, ',' ORDER BY a) FROM pg_temp.t"), "11,12");
-  EXPECT_EQ(run("SELECT count(*) FROM public.t"), "8");
+  EXPECT_EQ(run("SELECT count(*) FROM public.t"), "9");
 
   // Another session changes the type of the column a statement answers.
   const std::string read = "SELECT b FROM u";

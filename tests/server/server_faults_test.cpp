@@ -74,15 +74,14 @@ TEST_F(ServerFaults, AStoppedServerGivesAClearErrorAndIsReconnectedWhenBack) {
   ASSERT_EQ(server->createTextbase(ctx, nullptr, "steady", "/srv/", id), ST_OK) << TakeError();
   ASSERT_TRUE(cluster().stopServer());
 
-  EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
-  const std::string first = TakeError();
-  EXPECT_THAT(first, HasSubstr("SQL server '" + server->DisplayName() + "'")) << first;
-  EXPECT_THAT(first, HasSubstr("failed: ")) << "the connection in use broke: " << first;
-  EXPECT_THAT(first, Not(HasSubstr("cannot be reached")));
-  // The next call tries to connect again, and says the server does not
-  // answer.
-  EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
-  EXPECT_THAT(TakeError(), HasSubstr("does not answer"));
+  // The connection in use, which the server ended, is found so before the
+  // call's statement goes: the call connects again at once and says the
+  // server does not answer, as does the next.
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(server->checkConflictExists(ctx, nullptr, "steady", "/srv/"), -1);
+    const std::string error = TakeError();
+    EXPECT_THAT(error, HasSubstr("SQL server '" + server->DisplayName() + "' does not answer")) << call;
+  }
   EXPECT_FALSE(cache.VerifyServer(ctx, nullptr, cluster().conninfo(), 1));
   EXPECT_THAT(TakeError(), HasSubstr("does not answer"));
 

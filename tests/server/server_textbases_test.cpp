@@ -42,6 +42,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "tests/admin/new_textbase_fixture.h"
+#include "tests/server/server_app_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "textbase/textbase_doc.h"
 #include "textbase/tool_services.h"
@@ -53,81 +54,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing_support::PgClusterEnvironment;
 using testing_support::Session;
-
-class ServerTextbases : public creationtest::CreationTest {
- protected:
-  void SetUp() override {
-    REQUIRE_PG_CLUSTER();
-    creationtest::CreationTest::SetUp();
-  }
-  std::string Server() const { return PgClusterEnvironment::cluster()->conninfo(); }
-  std::string Shown() const { return trlServerDisplayName(Server()); }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The next file dialog chooses `name` in the test folder.
-  void Choose(const std::string& name) {
-    const QString path = QString::fromStdString(tb.folder() + name);
-    files.answer<CFileDialog>([path](CFileDialog& dlg) {
-      dlg.SetChosenFiles({path});
-      return IDOK;
-    });
-  }
-  // A structure definition file of the fixture's "books".
-  void WriteDefinition(const std::string& name) {
-    auto source = dbGetDBh(app.Context(), tb.folder(), "books", 0, DBH_READ);
-    ASSERT_TRUE(source);
-    tagTFILE* file = tFileOpen(app.Context(), tb.folder() + name, TFO_CREATE);
-    ASSERT_TRUE(file);
-    ASSERT_EQ(dbBackup(app.Context(), *source, file), ST_OK);
-    tclose(file);
-  }
-  // File > New's question of where the textbase goes: it opens on the
-  // wired-in instance, which is taken.
-  void WhereItGoes() {
-    dialogs.then<CSQLServerDlg>([this](CSQLServerDlg& dlg) {
-      EXPECT_EQ(dlg.GetWindowText(), "Where the New Textbase Goes");
-      EXPECT_EQ(dlg.GetDlgItemText(CSQLServerDlg::IDC_INSTANCE).toStdString(), app.Context().engineOptions.sqlInstance);
-      platform::Press(dlg, IDOK);
-    });
-  }
-  // File > New with the structure of a definition file.
-  void FileNew(const std::string& name, const std::string& definition) {
-    Choose(name + ".cba");
-    WhereItGoes();
-    dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) {
-      platform::Press(dlg, AskDBStrucSourceDlg::IDC_DEFINITION_FILE);
-      platform::Press(dlg, IDOK);
-    });
-    Choose(definition);
-    Main()->SendMessage(WM_COMMAND, ID_FILE_NEW);
-    Pump();
-    EXPECT_EQ(dialogs.pending(), 0u);
-    EXPECT_EQ(files.pending(), 0u);
-  }
-  // Makes textbase `name` on `instance` from the fixture's "books"
-  // structure, as File > New does; its database id.
-  int32_t MakeOnServer(const std::string& name, const std::string& instance) {
-    WriteDefinition("books.cbb");
-    std::string mark;
-    int32_t id = 0;
-    EXPECT_EQ(app.CreateSQLTextbase(&db, name, tb.folder(), instance, mark, id), 0);
-    EXPECT_EQ(admMakeFromDefinitionFile(db, tb.folder(), name, tb.folder() + "books.cbb", instance, id), 0)
-        << ::testing::PrintToString(Boxes()) << testing_support::TextbaseFixture::ErrorText(app.Context(), nullptr);
-    app.DeleteTextbase(&db, name, tb.folder(), instance, mark, id, false);
-    return id;
-  }
-  CFvarTNGDoc* OpenMode(const std::string& name, int mode) {
-    return dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(Path(name), mode));
-  }
-  bool DatabaseExists(const std::string& name) {
-    Session admin(Server());
-    return admin.Scalar("SELECT count(*) FROM pg_database WHERE datname = $1", name.c_str()) == "1";
-  }
-};
+using serverapp::ServerTextbases;
 
 TEST_F(ServerTextbases, TheNameCheckAsksTheServer) {
   EXPECT_EQ(app.CheckTextbaseNameFree(&db, "fresh", tb.folder(), Server()), 0);

@@ -279,12 +279,45 @@ std::string Connection::Why(std::string_view what) const {
 
 bool Connection::Ensure(std::string& why) {
   connectFailed_ = false;
-  if (Connected()) return true;
+  bool ended = false;
+  if (Connected()) {
+    if (held_ || !EndedByServer()) return true;
+    ended = true;
+  }
   if (held_) {
     why = "the connection to the server was lost; the open transaction was rolled back";
     return false;
   }
-  return Connect(why);
+  if (ended && !redo_) {
+    // Found ended: bulk work ends here, as where a statement finds it so.
+    why = Why(PQerrorMessage(conn_));
+    Close();
+    return false;
+  }
+  // Nothing of what is queued went out on the ended connection: it goes
+  // on the new one.
+  std::deque<Queued> queued;
+  queued.swap(queue_);
+  if (!Connect(why)) return false;
+  queue_ = std::move(queued);
+  return true;
+}
+
+bool Connection::EndedByServer() {
+  // Only an idle connection is asked: one with a statement under way (or
+  // a transaction open on the server) finds out from that statement.
+  if (!conn_ || pending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return false;
+  // Something to read while idle is a notice, or the server's last words
+  // and the end of the stream, which libpq reads in turn (the words
+  // parsed first) and then marks the connection bad. A few looks suffice:
+  // the server closes right after its last words.
+  for (int look = 0; look < 4; ++look) {
+    pollfd fd{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0) return false;
+    if (PQconsumeInput(conn_) != 1 || PQstatus(conn_) != CONNECTION_OK) return true;
+    PQisBusy(conn_);
+  }
+  return PQstatus(conn_) != CONNECTION_OK;
 }
 
 bool Connection::Connect(std::string& why) {
@@ -336,16 +369,22 @@ bool Connection::Connect(std::string& why) {
     Close();
     return false;
   }
-  for (const auto& [name, value] : service ? settings : decltype(settings){}) {
-    const char* param[] = {name.c_str(), value.c_str()};
-    if (!PQsendQueryParams(conn_, "SELECT pg_catalog.set_config($1, $2, false)", 2, nullptr, param, nullptr, nullptr,
-                           0) ||
-        !Collect(nullptr, why)) {
-      if (why.empty()) why = Why(PQerrorMessage(conn_));
-      Close();
-      return false;
-    }
-  }
+  // The server's notices (a warning of a statement that still did its
+  // work) are nobody's to read: the program reports failures, not notices.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  const auto runNow = [this, &why](const char* sql, const Params& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    if (PQsendQueryParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0) &&
+        Collect(nullptr, why))
+      return true;
+    if (why.empty()) why = Why(PQerrorMessage(conn_));
+    Close();
+    return false;
+  };
+  for (const auto& [name, value] : service ? settings : decltype(settings){})
+    if (!runNow("SELECT pg_catalog.set_config($1, $2, false)", Params{name, value})) return false;
+  if (!onConnect_.empty() && !runNow(onConnect_.c_str(), onConnectParams_)) return false;
   connectFailed_ = false;
   everConnected_ = true;
   return true;

@@ -5,11 +5,15 @@
 // without limit: connecting is bounded by the connect timeout, and every
 // statement by the statement timeout, which the server enforces and which
 // the client enforces again (cancel, then drop the connection) for a server
-// that no longer answers at all. A connection found broken by a statement
-// (the server went away, and perhaps came back meanwhile) is made again at
-// once and the statement goes once more when the server cannot have carried
-// it out: a read (or reads alone, in one pipeline), or a transaction's
-// first statements sent with its BEGIN.
+// that no longer answers at all. A connection the server ended while it
+// was idle is found so before anything is sent on it (its socket is asked
+// first, at no round trip) and made again, so that whatever was to go goes
+// on the new one: the first thing done after a server came back works, a
+// write included. A connection found broken by a statement (the server
+// went away between that look and the statement) is made again at once
+// and the statement goes once more when the server cannot have carried it
+// out: a read (or reads alone, in one pipeline), or a transaction's first
+// statements sent with its BEGIN.
 // Anything else fails, and the next call makes the connection again; one
 // inside an open transaction does not (SetHeld).
 //
@@ -185,6 +189,14 @@ class Connection {
   // unless the instance names a service (whose own options the engine
   // cannot see to keep): then set by a statement once connected.
   void SetSessionSetting(std::string_view name, std::string_view value) { settings_.emplace_back(name, value); }
+  // A statement run on every connection made from now on, before anything
+  // else goes on it (a session's lock, which the server let go with the
+  // connection that held it); empty: none. Its failure fails the
+  // connection.
+  void SetOnConnect(std::string sql, Params params = {}) {
+    onConnect_ = std::move(sql);
+    onConnectParams_ = std::move(params);
+  }
   // A quoted identifier; empty when the name cannot be one (not UTF-8, or
   // no connection).
   std::string QuoteIdent(std::string_view name);
@@ -241,6 +253,10 @@ class Connection {
   };
   // Makes a new connection, held or not (Ensure asks whether it may).
   bool Connect(std::string& why);
+  // Whether the server ended this idle connection (stopped, restarted, an
+  // administrator's end): its socket then reads as closed, or holds the
+  // server's last words. Asks the socket without waiting.
+  bool EndedByServer();
   // `sql`, after what is queued, may go again on a new connection should
   // this one prove broken: no transaction is open and the statement only
   // reads or begins one, or the queue begins a transaction that nothing in
@@ -306,6 +322,8 @@ class Connection {
   bool held_ = false;
   bool redo_ = true;
   std::vector<std::pair<std::string, std::string>> settings_;
+  std::string onConnect_;  // SetOnConnect
+  Params onConnectParams_;
   std::deque<Queued> queue_;
   uint64_t tickets_ = 0;
   std::function<void()> yield_;

@@ -31,10 +31,10 @@
 // CONFLICT DO UPDATE whose condition (the row is ours, its holder is dead,
 // or the lock lapsed) the server judges on the row it locked.
 //
-// A connection that broke and was made again has lost its session lock:
-// others may clear the session meanwhile. The heartbeat takes it again
-// while the session row is still there (else it answers that the session
-// is gone, as on SQLite).
+// A connection that broke has lost its session lock: others may clear the
+// session while it is away. The connection made again takes the lock back
+// first thing while the session row is still there, and so does the
+// heartbeat (else it answers that the session is gone, as on SQLite).
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -302,6 +302,12 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   }
   if (result == LockResult::Taken) {
     sessionId = id;
+    // A connection made again (the server went away and came back) takes
+    // the session's lock back before anything else goes on it, while the
+    // session's row is there: until then this client's own purge, or
+    // another's, would take the session for dead and clear its locks.
+    db.Conn().SetOnConnect("SELECT pg_try_advisory_lock($1::int4, session_id) FROM sessions WHERE session_id = $2::int4",
+                           {num(db.LockSpace()), num(id)});
   } else if (id) {
     // The registration went back: so does its lock.
     std::string why;
@@ -313,6 +319,7 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
 bool PgSessionTable::closeSession(Db& dbAny, int64_t sessionId) {
   PgDb& db = PgDb::Of(dbAny);
   const std::string id = num(sessionId);
+  db.Conn().SetOnConnect({});
   {
     Txn txn(db);
     int64_t stamp = 0;
