@@ -6,23 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "admin/textbase_creation.h"
 #include "admin/textbase_creation_dlg.h"
 #include "app/sql_server_dlg.h"
+#include "editing/batch/batch_modify_dlg.h"
+#include "editing/batch/batch_status.h"
 #include "engine/files.h"
 #include "engine/textbase.h"
 #include "engine/textfile.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/dlg_items.h"
 #include "platform/framework/file_dialog.h"
 #include "tests/admin/new_textbase_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "textbase/textbase_doc.h"
+#include "textbase/tool_services.h"
 
 namespace serverapp {
 
@@ -97,6 +103,26 @@ class ServerTextbases : public creationtest::CreationTest {
   }
   CFvarTNGDoc* OpenMode(const std::string& name, int mode) {
     return dynamic_cast<CFvarTNGDoc*>(app.OpenTextbaseMode(Path(name), mode));
+  }
+  // Batch Modify of the document's current set: Title's "Black cats"
+  // becomes `to`, confirmed; `beforeOk` runs once the dialog is filled in.
+  void BatchModify(CFvarTNGDoc& doc, const std::string& to, const std::function<void()>& beforeOk = {}) {
+    dialogs.then<CBatchModifyDlg>([&](CBatchModifyDlg& dlg) {
+      auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(CBatchModifyDlg::IDC_FIELDS)->GetWidget());
+      for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->text() == "Title") platform::Choose(dlg, CBatchModifyDlg::IDC_FIELDS, row);
+      platform::Press(dlg, CBatchModifyDlg::IDC_SUBSTITUTE);
+      platform::Press(dlg, CBatchModifyDlg::IDC_MATCHING);
+      platform::Type(dlg, CBatchModifyDlg::IDC_OLD_ENTRY, "Black cats");
+      platform::Type(dlg, CBatchModifyDlg::IDC_NEW_ENTRY, QString::fromStdString(to));
+      if (beforeOk) beforeOk();
+      platform::Press(dlg, IDOK);
+    });
+    dialogs.then<CBatchModStatus>([](CBatchModStatus& status) {
+      while (status.IsWindowVisible()) Pump();
+    });
+    docRunToolEntry(doc, ID_TOOL_BATCH_MODIFY);
+    Pump();
   }
   bool DatabaseExists(const std::string& name) {
     Session admin(Server());

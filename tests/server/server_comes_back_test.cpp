@@ -11,26 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QListWidget>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editing/batch/batch_modify_dlg.h"
-#include "editing/batch/batch_status.h"
 #include "engine/header.h"
 #include "engine/recset.h"
 #include "engine/server.h"
-#include "platform/framework/dlg_items.h"
 #include "tests/engine/textbase_fixture.h"
 #include "tests/server/server_app_fixture.h"
 #include "textbase/query/cmd_query_view.h"
 #include "textbase/query/qbe_view.h"
 #include "textbase/query/view_report_options_dlg.h"
 #include "textbase/report_window.h"
-#include "textbase/tool_services.h"
 
 namespace {
 
@@ -71,24 +66,6 @@ class ServerComesBack : public ServerTextbases {
     ASSERT_NE(view, nullptr);
     view->SetText(QString::fromStdString(query));
     Main()->SendMessage(WM_COMMAND, ID_EXECUTE_QUERY);
-    Pump();
-  }
-  // Batch Modify of the current set: "Black cats" becomes `to`, confirmed.
-  void BatchModify(const std::string& to) {
-    dialogs.then<CBatchModifyDlg>([&](CBatchModifyDlg& dlg) {
-      auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(CBatchModifyDlg::IDC_FIELDS)->GetWidget());
-      for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->text() == "Title") platform::Choose(dlg, CBatchModifyDlg::IDC_FIELDS, row);
-      platform::Press(dlg, CBatchModifyDlg::IDC_SUBSTITUTE);
-      platform::Press(dlg, CBatchModifyDlg::IDC_MATCHING);
-      platform::Type(dlg, CBatchModifyDlg::IDC_OLD_ENTRY, "Black cats");
-      platform::Type(dlg, CBatchModifyDlg::IDC_NEW_ENTRY, QString::fromStdString(to));
-      platform::Press(dlg, IDOK);
-    });
-    dialogs.then<CBatchModStatus>([](CBatchModStatus& status) {
-      while (status.IsWindowVisible()) Pump();
-    });
-    docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
     Pump();
   }
   std::vector<int32_t> Records() {
@@ -143,7 +120,7 @@ TEST_F(ServerComesBack, WhileDownEachActionTellsOnceAndTheReportKeepsItsSet) {
   // changed; the window and the set stay.
   from = Boxes().size();
   boxes.answer(IDYES).answer(IDOK);
-  BatchModify("Grey cats");
+  BatchModify(*doc, "Grey cats");
   const std::vector<std::string> batch = Since(from);
   ASSERT_EQ(batch.size(), 2u) << ::testing::PrintToString(batch);
   EXPECT_EQ(batch[1], "Batch Modify was stopped: the connection to SQL server '" +
@@ -200,7 +177,7 @@ TEST_F(ServerComesBack, TheFirstActionAfterTheServerCameBackWorks) {
   ASSERT_NO_FATAL_FAILURE(againAfterARestart());
   Search("find (Title CT cats)");
   boxes.answer(IDYES).answer(IDOK);
-  BatchModify("Grey cats");
+  BatchModify(*doc, "Grey cats");
   EXPECT_EQ(TextbaseFixture::Value(db, held, "Title"), "Grey cats");
   // The batch change's question and its count, nothing else.
   const std::vector<std::string> shown = Since(from);

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <unistd.h>
 
 #include <ctime>
@@ -24,8 +23,6 @@
 #include "admin/textbase_creation.h"
 #include "engine/maintenance.h"
 #include "engine/server_files.h"
-#include "editing/batch/batch_modify_dlg.h"
-#include "editing/batch/batch_status.h"
 #include "editing/thesaurus/thesaurus_textbases.h"
 #include "engine/header.h"
 #include "engine/intl.h"
@@ -45,7 +42,6 @@
 #include "tests/server/server_app_fixture.h"
 #include "tests/server/server_test_support.h"
 #include "textbase/textbase_doc.h"
-#include "textbase/tool_services.h"
 
 namespace {
 
@@ -562,22 +558,8 @@ TEST_F(ServerFromProgram, ANewTextbaseIsSharedAndAServerDownIsToldInTheProgramsW
 
   // A batch modify whose server goes as it starts: it stops, and says
   // that nothing changed rather than counting each record as a problem.
-  dialogs.then<CBatchModifyDlg>([&](CBatchModifyDlg& dlg) {
-    auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(CBatchModifyDlg::IDC_FIELDS)->GetWidget());
-    for (int row = 0; row < list->count(); ++row)
-      if (list->item(row)->text() == "Title") platform::Choose(dlg, CBatchModifyDlg::IDC_FIELDS, row);
-    platform::Press(dlg, CBatchModifyDlg::IDC_SUBSTITUTE);
-    platform::Press(dlg, CBatchModifyDlg::IDC_MATCHING);
-    platform::Type(dlg, CBatchModifyDlg::IDC_OLD_ENTRY, "Black cats");
-    platform::Type(dlg, CBatchModifyDlg::IDC_NEW_ENTRY, "Grey cats");
-    ASSERT_TRUE(own.stopServer());
-    platform::Press(dlg, IDOK);
-  });
-  dialogs.then<CBatchModStatus>([](CBatchModStatus& status) {
-    while (status.IsWindowVisible()) Pump();
-  });
   boxes.answer(IDYES).answer(IDOK).answer(IDOK);
-  docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
+  BatchModify(*doc, "Grey cats", [&] { ASSERT_TRUE(own.stopServer()); });
   EXPECT_THAT(Boxes(), Contains("Batch Modify was stopped: the connection to SQL server '" + server +
                                 "' was lost. Nothing was changed."));
   doc->OnFileClose();
