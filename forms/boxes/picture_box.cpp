@@ -224,7 +224,10 @@ bool CPictureBox::LoadImage(const std::string& path) {
     if (QWidget* widget = GetWidget()) widget->update();
     const std::weak_ptr<int> alive = m_alive;
     const uint32_t request = m_request;
-    imgSetGrayScaling(ctx->appOptions && ctx->appOptions->ScaleToGray == 1);
+    // The gray mode of Scale to Gray, as a load waited for takes it.
+    const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+    if (const auto* app = dynamic_cast<CAppContext*>(ctx); app && app->appOptions) options = app->appOptions.get();
+    imgSetGrayScaling(options && options->ScaleToGray == 1);
     imgRequestPage(path, 0, 1, false, [this, alive, request](IMGLOADED& loaded) {
       if (alive.expired() || m_request != request) return;
       TakeLoaded(loaded);
