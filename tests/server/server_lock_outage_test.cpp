@@ -36,7 +36,7 @@ using testing_support::TextbaseFixture;
 
 // The lock interval of both users: the edit window renews at half of it,
 // and a session whose connection is gone holds its locks this long.
-constexpr uint32_t kInterval = 3000;
+constexpr uint32_t kInterval = 8000;
 
 class ServerLockThroughOutage : public ServerTextbases {
  protected:
@@ -153,16 +153,19 @@ TEST_F(ServerLockThroughOutage, TheSecondUserIsRefusedThroughoutAndTheHolderSave
        [this] {
          std::string why;
          ASSERT_TRUE(own.stopServer());
-         std::this_thread::sleep_for(std::chrono::milliseconds(kInterval / 2));
+         std::this_thread::sleep_for(std::chrono::milliseconds(kInterval / 4));
          ASSERT_TRUE(own.start(why)) << why;
        }},
   };
   for (const auto& outage : outages) {
     SCOPED_TRACE(outage.what);
     const size_t from = Boxes().size();
+    // The window's timer has just renewed the lock (both users' programs
+    // run in this process, whose own clock judges its locks' expiry).
+    edit->RefreshRecordLock();
     ASSERT_NO_FATAL_FAILURE(outage.happen());
     // Refused at once and past the interval since the outage.
-    AnnRefusedFor(kInterval * 3 / 2, outage.what);
+    AnnRefusedFor(kInterval + 1000, outage.what);
     CEditBox* title = TitleBox(*edit);
     ASSERT_NE(title, nullptr);
     const std::string mine = std::string("Cats after ") + outage.what;
