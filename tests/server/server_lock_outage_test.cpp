@@ -45,7 +45,8 @@ class ServerLockThroughOutage : public ServerTextbases {
     if (IsSkipped() || HasFatalFailure()) return;
     std::string why;
     ASSERT_TRUE(own.start(why)) << why;
-    ASSERT_GT(MakeOnServer("served", own.conninfo()), 0);
+    databaseId = MakeOnServer("served", own.conninfo());
+    ASSERT_GT(databaseId, 0);
     app.Context().engineOptions.lockInterval = kInterval;
     doc = Open("served");
     ASSERT_NE(doc, nullptr) << ::testing::PrintToString(Boxes());
@@ -63,8 +64,10 @@ class ServerLockThroughOutage : public ServerTextbases {
   }
   void TearDown() override {
     if (ann) dbCloseTextbase(other);
-    if (CEditingViewHelper* edit = Edit()) edit->DiscardChanges();
-    if (doc && Alive(doc)) doc->OnFileClose();
+    if (doc && Alive(doc)) {
+      if (CEditingViewHelper* edit = Edit()) edit->DiscardChanges();
+      doc->OnFileClose();
+    }
     ServerTextbases::TearDown();
   }
 
@@ -75,7 +78,7 @@ class ServerLockThroughOutage : public ServerTextbases {
     const std::string all = admin.Scalar(
         "SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = (SELECT datname FROM "
         "pg_database WHERE oid = $1) AND pid <> pg_backend_pid()",
-        std::to_string(Header().sqlDatabaseId).c_str());
+        std::to_string(databaseId).c_str());
     for (size_t at = 0; at < all.size();) {
       const size_t comma = std::min(all.find(',', at), all.size());
       pids.insert(all.substr(at, comma - at));
@@ -128,6 +131,7 @@ class ServerLockThroughOutage : public ServerTextbases {
   CDBCtx other;
   std::set<std::string> anns;
   int32_t held = 1;
+  int32_t databaseId = 0;
 };
 
 TEST_F(ServerLockThroughOutage, TheSecondUserIsRefusedThroughoutAndTheHolderSavesWithoutAQuestion) {
