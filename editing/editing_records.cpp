@@ -10,6 +10,7 @@
 #include "engine/dbctx.h"
 #include "engine/header.h"
 #include "engine/objects.h"
+#include "engine/record_lock_holder.h"
 #include "engine/records.h"
 #include "engine/recset.h"
 #include "engine/state.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr uint16_t IDS_SKELETON_NOT_FOUND = 16993;  // "Skeleton: '%s' not found, no Skeleton used."
 constexpr size_t kSkeletonSlot = 5;                 // CDBHeader::CurrentForms: the record skeleton
 constexpr uint16_t IDS_RECORD_CHANGED = 21491;      // "This record was changed by %s after you started editing it. ..."
+constexpr uint16_t IDS_LOCK_TAKEN_BY = 63550;       // "While the connection ... %s on %s has it now ..."
+constexpr uint16_t IDS_LOCK_TAKEN = 63551;          // "While the connection ... another user has it now ..."
 
 bool IsEngineFilled(uint8_t type) {
   return type == FT_COMP_NUMBER || type == FT_COMP_DATE || type == FT_AUTO_NUMBER || type == FT_AUTO_DATE ||
@@ -34,6 +37,7 @@ bool IsEngineFilled(uint8_t type) {
 // --- Loading -----------------------------------------------------------------------------------
 
 void CEditingViewHelper::SetRecno(int32_t recno) {
+  if (recno != m_recno) m_lockLossTold = false;
   CPersistentViewHelper::SetRecno(recno);
   if (m_values) m_values->SetRecordNumber(std::max<int32_t>(0, recno));
 }
@@ -309,5 +313,18 @@ uint32_t CEditingViewHelper::LockRefreshPeriod() {
 void CEditingViewHelper::RefreshRecordLock() {
   CDBHeader* header = EditHeader();
   if (!header || m_recno <= 0) return;
-  if (header->Database().RefreshLockedRecord(m_recno) != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();
+  const STATUS status = header->Database().RefreshLockedRecord(m_recno);
+  if (status != ST_OK && m_dbctx) m_dbctx->ErrorDesc().Clear();
+  if (status == ST_OK) m_lockLossTold = false;
+  if (status != ST_LOCKED || m_lockLossTold || !m_ctx) return;
+  // Another user took the record while this session was away from the
+  // server: told once (the flag is set first, as the timer goes on ticking
+  // under the message). The edits stay; the engine refuses the save while
+  // the other holds the lock, and asks first once they changed the record.
+  m_lockLossTold = true;
+  std::string user, machine, since;
+  if (dbRecordLockHolder(header->Database(), m_recno, user, machine, since))
+    fwReportMessage(*m_ctx, FWMB_WARNING, IDS_LOCK_TAKEN_BY, user, machine);
+  else
+    fwReportMessage(*m_ctx, FWMB_WARNING, IDS_LOCK_TAKEN);
 }

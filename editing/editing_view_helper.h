@@ -101,7 +101,11 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   // on the form (computed fields follow every change by themselves).
   bool HasValuesToRefresh() const;
   // Refreshes the lock of the record shown (timer 7); none for a new one.
+  // A lock that another user holds now (taken while this session's
+  // connection was away too long) is told once, and the window goes on
+  // asking for it; the save then asks before writing over their changes.
   void RefreshRecordLock();
+  void RecheckRecordLock() override { RefreshRecordLock(); }
   // The period of the lock refresh: half the engine's lock interval, at
   // least kShortestLockRefresh.
   static uint32_t LockRefreshPeriod();
@@ -167,6 +171,7 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   std::unique_ptr<CFValueList> m_values;
   uint8_t m_usage;
   uint16_t m_linkedEditField = 0;
+  bool m_lockLossTold = false;  // RefreshRecordLock told the user the record's lock is another's
 };
 
 template <class F>

@@ -1,6 +1,7 @@
 // Engine records: who holds a record's lock, for the message that refuses
 // the record to another session (CFVDatabase::LockRecord answers only
-// ST_LOCKED, which the caller reports in its own words).
+// ST_LOCKED, which the caller reports in its own words), and whether the
+// session's locks are to be asked after.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,9 @@ class CFVDatabase;
 // holds the lock, or the store cannot say. One read of the store.
 bool dbRecordLockHolder(CFVDatabase& database, int32_t recno, std::string& user, std::string& machine,
                         std::string& since);
+
+// True once after the session was renewed on a connection made again (its
+// server went away or ended the connection): each record lock the program
+// holds is to be asked after at once (RefreshLockedRecord), as another
+// user may have taken it while the session was away too long.
+bool dbTakeSessionRenewed(CFVDatabase& database);

@@ -44,6 +44,10 @@ class CRecordEditWindow {
 
   // Lets go of the record shown, unlocking it.
   virtual void ReleaseRecord() = 0;
+  // Asks at once whether the window still holds its record's lock (the
+  // session was renewed after its connection to the server broke): a lock
+  // another user took meanwhile is told in the window.
+  virtual void RecheckRecordLock() {}
   // Shows a record at a set position (-1: none). `sameRecord` says it is
   // the record shown already (kept, not let go of). 0, or -1.
   virtual int ShowRecordAt(int32_t recno, int32_t position, bool sameRecord) = 0;

@@ -18,6 +18,7 @@
 #include "engine/links.h"
 #include "engine/menuline.h"
 #include "engine/objects.h"
+#include "engine/record_lock_holder.h"
 #include "engine/recset.h"
 #include "engine/records.h"
 #include "engine/server.h"
@@ -28,6 +29,7 @@
 #include "platform/framework/message_box.h"
 #include "forms/form_window_view.h"
 #include "textbase/copy_special.h"
+#include "textbase/record_edit_window.h"
 #include "textbase/report_window.h"
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/browse/rich_text_edit_dlg.h"
@@ -418,6 +420,10 @@ void CFvarTNGDoc::CheckNetworkConnection() {
   if (header->Database().RecheckNetworkConnection() != 0) {
     m_bServerLostShown = false;
     if (!server.empty()) m_serverLossesSeen = fwServerLossesTold(server);
+    // The session was renewed on a new connection: the edit window asks at
+    // once whether its record is still its own.
+    if (dbTakeSessionRenewed(header->Database()))
+      if (CRecordEditWindow* edit = EditWindowOfKind(KIND_EDIT)) edit->RecheckRecordLock();
     return;
   }
   // A server that went away: the engine names it and says that nothing it

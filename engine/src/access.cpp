@@ -230,6 +230,11 @@ int CFVDatabase::RecheckNetworkConnection() {
   return 1;
 }
 
+bool dbTakeSessionRenewed(CFVDatabase& database) {
+  DatabaseState& st = database.State();
+  return hasSession(st) && st.db->TakeSessionRenewed();
+}
+
 int32_t acfGetUserCount(CFVDatabase& acf) {
   DatabaseState& st = acf.State();
   int32_t count = 0;

@@ -401,6 +401,9 @@ STATUS openTextbase(CDBCtx& dbctx, std::string_view folder, std::string_view nam
   const bool session = !salvage && !st.db->ReadOnly();
   if (session) {
     int sem = 0;
+    // A session whose connection broke keeps its record locks for one lock
+    // interval; others are judged by the same.
+    st.db->SetLeaseMs(st.lockIntervalMs);
     const store::LockResult r = store::openSession(*st.db, st.me, exclusive, header->maxUsers, st.sessionId, sem);
     if (r != store::LockResult::Taken) return refuseSession(st, r, sem);
   }

@@ -90,6 +90,7 @@ class PgSessions : public ServerTest {
     auto c = std::make_unique<Client>();
     c->db = store::Db::Open(dir_.file("tb.cba"), store::Db::Mode::ReadWrite, c->err);
     if (!c->db) ADD_FAILURE() << "open failed";
+    else c->db->SetLeaseMs(lease_);
     c->me = store::thisProcess(user);
     if (!host.empty()) c->me.host = host;
     return c;
@@ -123,6 +124,25 @@ class PgSessions : public ServerTest {
     }
     return false;
   }
+  // The server ends a client's connection, as an administrator does.
+  bool EndBackend(Client& c) {
+    const int backend = BackendPid(c);
+    Session admin(cluster().conninfo());
+    admin.Scalar("SELECT pg_terminate_backend($1)", std::to_string(backend).c_str());
+    return backend && BackendGone(backend);
+  }
+  // A client's heartbeat once its broken connection has reported (a call
+  // may find it broken, the next makes it again).
+  bool Heartbeat(Client& c, bool& exists) {
+    if (store::heartbeat(*c.db, c.session, exists)) return true;
+    c.err.Clear();
+    return store::heartbeat(*c.db, c.session, exists);
+  }
+  static void Sleep(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  // How long a client waits before it takes another session whose
+  // connection is gone for gone itself (Open sets it).
+  int64_t lease_ = 300000;
 
   testing_support::TempDir dir_;
   std::string name_, database_;
@@ -173,7 +193,8 @@ TEST_F(PgSessions, ARecordLockHeldByAnotherClientIsRefusedUntilItIsLetGo) {
   EXPECT_FALSE(held);
 }
 
-TEST_F(PgSessions, AKilledClientLosesItsLocksAtOnce) {
+TEST_F(PgSessions, AKilledClientLosesItsRecordLocksAfterTheLeaseAndTheRestAtOnce) {
+  lease_ = 500;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
@@ -213,7 +234,11 @@ TEST_F(PgSessions, AKilledClientLosesItsLocksAtOnce) {
   ASSERT_EQ(::waitpid(child, nullptr, 0), child);
   guard.pid = 0;
   ASSERT_TRUE(BackendGone(backend)) << "the server did not end the killed client's connection";
-  // No expiry waited for: the first try gets each.
+  // Its record lock is a lease: kept until its heartbeat has been seen
+  // standing still for the lease (a live client would have come back).
+  EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 7, kHour), LockResult::Held) << Error(*b);
+  Sleep(lease_ + 50);
+  // No lock expiry waited for: the try after the lease gets it.
   EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 7, kHour), LockResult::Taken) << Error(*b);
   bool locked = true;
   ASSERT_TRUE(store::objectLockedByOther(*b->db, b->me, b->session, "", "form", locked));
@@ -232,31 +257,123 @@ TEST_F(PgSessions, AKilledClientLosesItsLocksAtOnce) {
   EXPECT_THAT(holder, HasSubstr("bob@"));
 }
 
-TEST_F(PgSessions, AClientWhoseConnectionTheServerEndsIsClearedAndHearsSo) {
-  // The network gone: the server ends the connection.
+TEST_F(PgSessions, AClientAwayLongerThanTheLeaseIsClearedAndHearsSo) {
+  // The network gone: the server ends the connection, and the client says
+  // nothing for longer than the lease.
+  lease_ = 400;
   auto a = OpenSession("ann", "elsewhere"), b = OpenSession("bob");
   ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 3, kHour), LockResult::Taken);
-  const int backend = BackendPid(*a);
-  Session admin(cluster().conninfo());
-  admin.Scalar("SELECT pg_terminate_backend($1)", std::to_string(backend).c_str());
-  ASSERT_TRUE(BackendGone(backend));
-  int32_t cleared = 0;
+  ASSERT_TRUE(EndBackend(*a));
+  int32_t cleared = -1;
+  ASSERT_TRUE(store::clearDeadSessions(*b->db, b->me, cleared)) << Error(*b);
+  EXPECT_EQ(cleared, 0) << "first seen without its connection: not gone yet";
+  Sleep(lease_ + 50);
   ASSERT_TRUE(store::clearDeadSessions(*b->db, b->me, cleared)) << Error(*b);
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 3, kHour), LockResult::Taken);
-  // The client's next heartbeat (its connection made again) finds its
-  // session gone.
-  bool exists = true;
-  store::heartbeat(*a->db, a->session, exists);
-  a->err.Clear();
-  ASSERT_TRUE(store::heartbeat(*a->db, a->session, exists)) << Error(*a);
-  EXPECT_FALSE(exists);
+  // The client's connection made again renews its session (under its
+  // number, so that what it takes from now on is held again) and says so;
+  // the lock it lost is another's.
+  bool exists = false;
+  ASSERT_TRUE(Heartbeat(*a, exists)) << Error(*a);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(a->db->TakeSessionRenewed());
+  EXPECT_FALSE(a->db->TakeSessionRenewed()) << "told once";
+  bool held = true;
+  ASSERT_TRUE(store::refreshRecordLock(*a->db, a->session, 3, kHour, held));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(store::lockRecord(*a->db, a->me, a->session, 3, kHour), LockResult::Held);
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 4, kHour), LockResult::Taken);
+  EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 4, kHour), LockResult::Held);
+  int32_t live = 0;
+  ASSERT_TRUE(store::liveSessionCount(*b->db, b->me, live));
+  EXPECT_EQ(live, 2);
+}
+
+// A holder whose connection the server ends keeps its record lock while it
+// comes back within the lease, however often: the other client is refused
+// throughout, even past the lease, since the holder's first statement on
+// each new connection renews its session and locks.
+TEST_F(PgSessions, ARecordLockOutlivesItsHoldersConnection) {
+  lease_ = 600;
+  auto a = OpenSession("ann", "elsewhere"), b = OpenSession("bob");
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 3, lease_), LockResult::Taken);
+  bool exists = false, held = false;
+  for (int round = 0; round < 3; ++round) {
+    // Its program renews the lock within each interval (the edit window's
+    // timer), as a holder must.
+    ASSERT_TRUE(store::refreshRecordLock(*a->db, a->session, 3, lease_, held)) << Error(*a);
+    ASSERT_TRUE(held) << "round " << round;
+    ASSERT_TRUE(EndBackend(*a));
+    EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 3, lease_), LockResult::Held) << "round " << round;
+    Sleep(lease_ / 2);
+    EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 3, lease_), LockResult::Held) << "round " << round;
+    ASSERT_TRUE(Heartbeat(*a, exists)) << Error(*a);
+    EXPECT_TRUE(exists);
+    EXPECT_TRUE(a->db->TakeSessionRenewed()) << "round " << round;
+    Sleep(lease_ / 2 + 100);  // past the lease since the connection ended
+    EXPECT_EQ(store::lockRecord(*b->db, b->me, b->session, 3, lease_), LockResult::Held) << "round " << round;
+  }
+  ASSERT_TRUE(store::refreshRecordLock(*a->db, a->session, 3, lease_, held)) << Error(*a);
+  EXPECT_TRUE(held);
+  int32_t cleared = -1;
+  ASSERT_TRUE(store::clearDeadSessions(*b->db, b->me, cleared));
+  EXPECT_EQ(cleared, 0);
+}
+
+// The engine's renewals and another client's attempts while the server
+// ends the holder's connection again and again: the other is never let in,
+// and no renewal finds the lock gone.
+TEST_F(PgSessions, RenewalsAcrossEndedConnectionsNeverLetASecondIn) {
+  constexpr int64_t kInterval = 1500;
+  lease_ = kInterval;
+  auto a = OpenSession("ann", "elsewhere"), b = OpenSession("bob");
+  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 1, kInterval), LockResult::Taken);
+  const int bobs = BackendPid(*b);
+  std::atomic<bool> stop{false};
+  std::atomic<int> renewed{0}, lost{0}, granted{0}, refused{0};
+  std::thread holder([&] {
+    while (!stop) {
+      bool held = false;
+      if (store::refreshRecordLock(*a->db, a->session, 1, kInterval, held)) ++(held ? renewed : lost);
+      else a->err.Clear();  // the connection found broken; the next call makes it again
+      Sleep(20);
+    }
+  });
+  std::thread other([&] {
+    while (!stop) {
+      const LockResult r = store::lockRecord(*b->db, b->me, b->session, 1, kInterval);
+      if (r == LockResult::Taken) ++granted;
+      if (r == LockResult::Held) ++refused;
+      if (r == LockResult::Failed) b->err.Clear();
+      Sleep(5);
+    }
+  });
+  {
+    Session admin(cluster().conninfo());
+    for (int i = 0; i < 14; ++i) {
+      Sleep(200);
+      admin.Scalar(("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + database_ +
+                    "' AND pid <> pg_backend_pid() AND pid <> $1")
+                       .c_str(),
+                   std::to_string(bobs).c_str());
+    }
+    Sleep(kInterval);  // the lease passes after the last end
+  }
+  stop = true;
+  holder.join();
+  other.join();
+  EXPECT_EQ(granted.load(), 0);
+  EXPECT_EQ(lost.load(), 0);
+  EXPECT_GT(renewed.load(), 14);
+  EXPECT_GT(refused.load(), 14);
 }
 
 // An open clears what the dead left (a session whose connection ended, a
 // lock of this process that ran out) before it counts who is open, and
 // clears nothing of the living.
 TEST_F(PgSessions, AnOpenClearsWhatTheDeadLeftAndOnlyThat) {
+  lease_ = 0;  // a session whose connection is gone is gone at once
   auto gone = OpenSession("gil", "elsewhere"), a = OpenSession("ann");
   ASSERT_EQ(store::lockRecord(*gone->db, gone->me, gone->session, 3, kHour), LockResult::Taken);
   ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 4, kHour), LockResult::Taken);

@@ -158,13 +158,29 @@ TEST_F(ServerComesBack, TheFirstActionAfterTheServerCameBackWorks) {
     ASSERT_TRUE(own.stopServer());
     ASSERT_TRUE(own.start(why)) << why;
   };
-  const size_t from = Boxes().size();
 
-  ASSERT_NO_FATAL_FAILURE(againAfterARestart());
+  // Down a while: the main frame's connection check finds the server gone
+  // and says so once, which leaves the program with no connection at all
+  // (a statement sent on the old one, which a search would send again on
+  // a new one, is no longer there to fail). The first search after the
+  // restart must make one.
+  {
+    std::string why;
+    ASSERT_TRUE(own.stopServer());
+    boxes.answer(IDOK);
+    const size_t before = Boxes().size();
+    doc->CheckNetworkConnection();
+    ASSERT_EQ(Boxes().size(), before + 1) << ::testing::PrintToString(Boxes());
+    ASSERT_TRUE(own.start(why)) << why;
+  }
+  const size_t from = Boxes().size();
   Search("find (Title CT dogs)");
+  EXPECT_EQ(Since(from), std::vector<std::string>{});
   EXPECT_EQ(Records().size(), 34u);
   // The session took its lock back with its new connection, before
-  // anything else went on it: Ann's program finds the record held.
+  // anything else went on it: Ann's program counts it among the users
+  // (and finds the record held).
+  EXPECT_EQ(acfGetUserCount(other.engPrimaryDBh()->Database()), 2);
   EXPECT_EQ(other.engPrimaryDBh()->Database().LockRecord(held), ST_LOCKED);
 
   // Leaving the record lets its lock go: one statement that writes.

@@ -227,6 +227,18 @@ class Db {
   // compared with it; see Sighting.
   int64_t NowMs() const;
   void SetClockOffset(int64_t ms) { clockOffsetMs_ = ms; }
+  // How long a session whose connection is gone keeps what it holds: it
+  // is taken for gone only once this connection has watched its
+  // heartbeat stay unchanged this long (the record-lock interval), so that
+  // a holder whose connection broke and is made again finds its locks
+  // still its own.
+  void SetLeaseMs(int64_t ms) { leaseMs_ = ms; }
+  int64_t LeaseMs() const { return leaseMs_; }
+  // True once after this connection's session was made again on a new
+  // connection (the old one broken): its record locks were renewed then,
+  // and any another session took meanwhile are lost. The SQLite store's
+  // sessions never depend on a connection.
+  virtual bool TakeSessionRenewed() { return false; }
   // Another session's stamp (a heartbeat, a lock's expiry) as this
   // connection has watched it: how long, by this connection's own clock,
   // the stamp under `key` has stayed `value`. 0 when first seen or changed
@@ -315,6 +327,7 @@ class Db {
 
  private:
   int64_t clockOffsetMs_ = 0;  // added to the system clock (SetClockOffset)
+  int64_t leaseMs_ = 300000;   // SetLeaseMs
   struct Sighting {
     int64_t value;   // the stamp seen
     int64_t seenMs;  // when it was first seen with that value (NowMs)

@@ -372,11 +372,11 @@ bool Connection::Connect(std::string& why) {
   // The server's notices (a warning of a statement that still did its
   // work) are nobody's to read: the program reports failures, not notices.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-  const auto runNow = [this, &why](const char* sql, const Params& params) {
+  const auto runNow = [this, &why](const char* sql, const Params& params, Result* out = nullptr) {
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     if (PQsendQueryParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0) &&
-        Collect(nullptr, why))
+        Collect(out, why))
       return true;
     if (why.empty()) why = Why(PQerrorMessage(conn_));
     Close();
@@ -384,7 +384,11 @@ bool Connection::Connect(std::string& why) {
   };
   for (const auto& [name, value] : service ? settings : decltype(settings){})
     if (!runNow("SELECT pg_catalog.set_config($1, $2, false)", Params{name, value})) return false;
-  if (!onConnect_.empty() && !runNow(onConnect_.c_str(), onConnectParams_)) return false;
+  if (!onConnect_.empty()) {
+    Result answer;
+    if (!runNow(onConnect_.c_str(), onConnectParams_ ? onConnectParams_() : Params{}, &answer)) return false;
+    if (onConnectAnswer_) onConnectAnswer_(answer);
+  }
   connectFailed_ = false;
   everConnected_ = true;
   return true;

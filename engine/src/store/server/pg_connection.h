@@ -191,11 +191,13 @@ class Connection {
   void SetSessionSetting(std::string_view name, std::string_view value) { settings_.emplace_back(name, value); }
   // A statement run on every connection made from now on, before anything
   // else goes on it (a session's lock, which the server let go with the
-  // connection that held it); empty: none. Its failure fails the
-  // connection.
-  void SetOnConnect(std::string sql, Params params = {}) {
+  // connection that held it); empty: none. `params` gives its values as
+  // each connection is made; `answer`, when given, is handed its rows.
+  // Its failure fails the connection.
+  void SetOnConnect(std::string sql, std::function<Params()> params = nullptr, Take answer = nullptr) {
     onConnect_ = std::move(sql);
     onConnectParams_ = std::move(params);
+    onConnectAnswer_ = std::move(answer);
   }
   // A quoted identifier; empty when the name cannot be one (not UTF-8, or
   // no connection).
@@ -323,7 +325,8 @@ class Connection {
   bool redo_ = true;
   std::vector<std::pair<std::string, std::string>> settings_;
   std::string onConnect_;  // SetOnConnect
-  Params onConnectParams_;
+  std::function<Params()> onConnectParams_;
+  Take onConnectAnswer_;
   std::deque<Queued> queue_;
   uint64_t tickets_ = 0;
   std::function<void()> yield_;

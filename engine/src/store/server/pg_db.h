@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/src/store/db.h"
@@ -134,6 +135,10 @@ class PgDb final : public Db {
   // The first key of this textbase's advisory locks (its database id), so
   // that two textbases on one server never share a lock.
   int32_t LockSpace() const { return stub_.databaseId; }
+  // The session's renewal on a connection made again (pg_sessions.cpp):
+  // noted by the connection's first statement, taken once.
+  void NoteSessionRenewed() { sessionRenewed_ = true; }
+  bool TakeSessionRenewed() override { return std::exchange(sessionRenewed_, false); }
   // The word cutter given by UseWordCutter (null before).
   WordCutter* Cutter() { return cutter_.get(); }
   // The record filter (UseRecordVisible).
@@ -314,6 +319,7 @@ class PgDb final : public Db {
   std::vector<PgPart> partsInRecord_;
   // Records a group holds at most before it sends them (a COPY each).
   static constexpr uint32_t kGroupCopyRecords = 10000;
+  bool sessionRenewed_ = false;  // NoteSessionRenewed
   int depth_ = 0;  // open transaction levels (0 none; 1 the transaction; more: savepoints)
   // A savepoint level: its SAVEPOINT goes out with the first statement
   // inside it (queued, pg::Connection::Queue); one that sent nothing needs

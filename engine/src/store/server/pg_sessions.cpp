@@ -3,14 +3,18 @@
 //
 // The rows are those of the SQLite store (session_store.cpp): a session
 // row per open context, semaphores, record locks with their expiry in the
-// holder's clock, object locks. What proves a session alive is not its
-// process or heartbeat but its connection: every session holds a
-// session-level advisory lock on (LockSpace, session id) for as long as its
-// connection lives. A client that is killed, or whose network goes, loses
-// its connection when the server ends it, and with it that lock; from that
-// moment every row the session left is dead, so another client takes its
-// record and object locks and semaphores at once, without waiting for any
-// expiry, and the next purge removes the rows.
+// holder's clock, object locks. What proves a session alive is first its
+// connection: every session holds a session-level advisory lock on
+// (LockSpace, session id) for as long as its connection lives. A
+// connection can break while its client lives (the server restarted, an
+// administrator ended it, the network went for a while), so a free lock
+// alone proves nothing of a session's record locks: they are a lease that
+// ends only once the session is truly gone, its lock free and its
+// heartbeat seen unchanged by the one who looks for the lease (the lock
+// interval, Db::LeaseMs) by that one's own clock. Only then does the purge
+// remove the session's rows, and only then does another take its record
+// locks. Its object locks and semaphores are taken from it as soon as its
+// lock is free, as they always were.
 //
 // Only the session has an advisory lock; record locks, semaphores and
 // object locks are rows, held while their holder's session lock is held
@@ -31,10 +35,14 @@
 // CONFLICT DO UPDATE whose condition (the row is ours, its holder is dead,
 // or the lock lapsed) the server judges on the row it locked.
 //
-// A connection that broke has lost its session lock: others may clear the
-// session while it is away. The connection made again takes the lock back
-// first thing while the session row is still there, and so does the
-// heartbeat (else it answers that the session is gone, as on SQLite).
+// A connection that broke has lost its session lock. The connection made
+// again renews the session first thing, before anything else goes on it:
+// it takes the lock back, moves its heartbeat on and renews every record
+// lock it still has (so that no lapse is seen in the outage). A session
+// that others did take for gone (away longer than the lease) is made
+// again under its number, without the record locks it lost; either way
+// the store is told (TakeSessionRenewed), so that the program asks at once
+// after each record it holds whether it still has it.
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -92,19 +100,50 @@ bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, boo
   return db.UnchangedForMs("lock " + num(recno) + " " + num(holder), expires) >= intervalMs;
 }
 
-// Inside a write transaction: removes the sessions whose lock is free
-// (with what they held) and this process's record locks that ran out, as
-// the SQLite store's purge does. It never waits: a dead session another
+// Whether a session whose lock is free is gone: this connection has
+// watched its heartbeat stay as it is for the lease. One seen for the first
+// time is not gone yet; a holder whose connection was made again moved its
+// heartbeat on with its first statement.
+bool stale(PgDb& db, int64_t session, int64_t heartbeat) {
+  return db.UnchangedForMs("session " + num(session), heartbeat) >= db.LeaseMs();
+}
+
+// Sessions found gone, with the heartbeat each was judged by, as the two
+// int8[] values of the purge: a session that beat since is not removed.
+struct Gone {
+  std::string ids, beats;
+  bool Empty() const { return ids.empty(); }
+  void Add(int64_t id, int64_t beat) {
+    ids += (ids.empty() ? "" : ",") + num(id);
+    beats += (beats.empty() ? "" : ",") + num(beat);
+  }
+};
+
+// The sessions whose lock is free and that are gone (stale).
+bool readGone(PgDb& db, Gone& gone) {
+  pg::Result r;
+  if (!db.Run("WITH " PG_LIVE " SELECT session_id, heartbeat FROM sessions "
+              "WHERE session_id NOT IN (SELECT session_id FROM live)",
+              {num(db.LockSpace())}, &r))
+    return false;
+  for (int i = 0; i < r.Rows(); ++i)
+    if (stale(db, r.Int(i, 0), r.Int(i, 1))) gone.Add(r.Int(i, 0), r.Int(i, 1));
+  return true;
+}
+
+// Inside a write transaction: removes the sessions that are gone (their
+// lock free, their heartbeat unchanged since they were judged: `gone`, or
+// read now) with what they held, and this process's record locks that ran
+// out, as the SQLite store's purge does. It never waits: a dead session another
 // purge is removing right now is left to it, and a row another open
 // transaction has locked (a dead session's lock being taken over) is left
 // as it is (a row of a dead session holds nothing). `cleared` gets the
-// sessions removed.
-// The purge's statement (`also`: more columns it answers, read from the
-// rows as they were before it, with values from $6 on); its first column
-// is the count of sessions it removed.
+// sessions removed. The purge's statement answers the count of sessions
+// it removed.
 #define PG_PURGE                                                                                              \
   "WITH " PG_LIVE ", "                                                                                        \
   "dead AS (SELECT session_id FROM sessions WHERE session_id NOT IN (SELECT session_id FROM live) "          \
+  "  AND (session_id::int8, heartbeat) IN (SELECT * FROM unnest($6::int8[], $7::int8[])) "                  \
   "  FOR UPDATE SKIP LOCKED), "                                                                              \
   "gone AS (DELETE FROM sessions WHERE session_id IN (SELECT session_id FROM dead) RETURNING session_id), "   \
   "s AS (DELETE FROM semaphores WHERE (sem, session_id) IN (SELECT sem, session_id FROM semaphores "          \
@@ -119,14 +158,16 @@ bool lapsed(PgDb& db, const SessionOwner& me, int32_t recno, int64_t holder, boo
   "  AND l.session_id NOT IN (SELECT session_id FROM dead) FOR UPDATE OF l SKIP LOCKED)) "                   \
   "SELECT (SELECT count(*) FROM gone)"
 
-bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared, const char* also = "", pg::Params more = {},
-           pg::Result* out = nullptr) {
+bool purge(PgDb& db, const SessionOwner& me, int64_t& cleared, const Gone* known = nullptr) {
+  Gone read;
+  if (!known && !readGone(db, read)) return false;
+  const Gone& gone = known ? *known : read;
   pg::Result r;
-  pg::Params params{num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart)};
-  params.insert(params.end(), more.begin(), more.end());
-  if (!db.Run(std::string(PG_PURGE) + also, params, &r)) return false;
+  if (!db.Run(PG_PURGE, {num(db.LockSpace()), num(db.NowMs()), me.host, num(me.pid), num(me.pidStart),
+                         "{" + gone.ids + "}", "{" + gone.beats + "}"},
+              &r))
+    return false;
   cleared = r.Int(0, 0);
-  if (out) *out = std::move(r);
   // A session that ended without closing leaves the textbase to be checked
   // at its next open.
   return cleared == 0 || markSessionLost(db);
@@ -159,7 +200,8 @@ bool insertSemaphore(PgDb& db, int64_t sessionId, int sem) {
 }
 
 // The holder of a record's lock and whether that lock holds now: its
-// holder's session is there and alive, and the lock has not lapsed;
+// holder's session is there and not gone (its lock held, or its heartbeat
+// not stale), and the lock has not lapsed;
 // `who` gets the holder's user, machine and the time it took the lock
 // (tables older than kLockTakenVersion, which a reader may read, have no
 // such time).
@@ -170,8 +212,9 @@ bool lockHolder(PgDb& db, const SessionOwner& me, int32_t recno, int64_t interva
 #define PG_LOCK_HOLDER(TAKEN)                                                                         \
   "WITH " PG_LIVE " SELECT l.session_id, l.expires, "                                                 \
   "coalesce(s.host = $3 AND s.pid = $4 AND s.pid_start = $5, false), s.heartbeat, "                   \
-  "s.session_id IS NOT NULL AND l.session_id IN (SELECT session_id FROM live), s.user_name, s.host, " \
-  TAKEN " FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2"
+  "s.session_id IS NOT NULL, s.user_name, s.host, " TAKEN ", "                                        \
+  "l.session_id IN (SELECT session_id FROM live) "                                                    \
+  "FROM record_locks l LEFT JOIN sessions s ON s.session_id = l.session_id WHERE l.recno = $2"
   static constexpr const char* kSql[2] = {PG_LOCK_HOLDER("0::int8"), PG_LOCK_HOLDER("l.taken")};
 #undef PG_LOCK_HOLDER
   pg::Result r;
@@ -181,7 +224,9 @@ bool lockHolder(PgDb& db, const SessionOwner& me, int32_t recno, int64_t interva
   if (r.Rows() == 0) return true;
   holder = r.Int(0, 0);
   expires = r.Int(0, 1);
-  holds = r.Bool(0, 4) && !lapsed(db, me, recno, holder, r.Bool(0, 2), r.Int(0, 3), expires, intervalMs);
+  // A holder whose connection is gone holds on until it is gone itself.
+  holds = r.Bool(0, 4) && (r.Bool(0, 8) || !stale(db, holder, r.Int(0, 3))) &&
+          !lapsed(db, me, recno, holder, r.Bool(0, 2), r.Int(0, 3), expires, intervalMs);
   if (who && holds) *who = {r.Text(0, 5), r.Text(0, 6), r.Int(0, 7)};
   return true;
 }
@@ -213,7 +258,7 @@ namespace {
 struct Registry {
   std::unordered_set<int64_t> live;
   int64_t liveRows = 0;     // session rows whose lock is held
-  bool dead = false;        // a session row whose lock is free
+  Gone gone;               // session rows whose lock is free, stale
   bool ours = false;        // a session row of this process
   int heldSemaphore = 0;    // SEM_EXCLUSIVE or SEM_DBDEF held by a live session, or 0
 };
@@ -229,7 +274,8 @@ bool readRegistry(PgDb& db, const SessionOwner& me, int64_t now, Registry& out, 
       "SELECT objid::int8 FROM l WHERE objid <> 0::oid AND database = "
       "(SELECT database FROM l WHERE pid = pg_catalog.pg_backend_pid() AND objid = 0::oid)",
       pg::Params{num(db.LockSpace())});
-  reads.emplace_back("SELECT session_id, host = $1::text AND pid = $2::int8 AND pid_start = $3::int8 FROM sessions",
+  reads.emplace_back("SELECT session_id, host = $1::text AND pid = $2::int8 AND pid_start = $3::int8, heartbeat "
+                     "FROM sessions",
                      pg::Params{me.host, num(me.pid), num(me.pidStart)});
   reads.emplace_back("SELECT sem, session_id FROM semaphores WHERE sem IN ($1::int4, $2::int4)",
                      pg::Params{num(SEM_EXCLUSIVE), num(SEM_DBDEF)});
@@ -248,7 +294,7 @@ bool readRegistry(PgDb& db, const SessionOwner& me, int64_t now, Registry& out, 
   const pg::Result& sessions = reads[1].rows;
   for (int i = 0; i < sessions.Rows(); ++i) {
     if (out.live.count(sessions.Int(i, 0))) ++out.liveRows;
-    else out.dead = true;
+    else if (stale(db, sessions.Int(i, 0), sessions.Int(i, 2))) out.gone.Add(sessions.Int(i, 0), sessions.Int(i, 2));
     out.ours = out.ours || sessions.Bool(i, 1);
   }
   // The exclusive semaphore is answered before the other, as the open
@@ -274,15 +320,15 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
     // may stay (one round trip); the transaction's end takes the row back
     // when it may not. The purge, which is the costlier by far at a new
     // connection's first look at its tables, goes only when it may have
-    // work: a session whose lock is free, or a session of this process
-    // (whose record locks may have run out). The sessions it removes are
-    // not live, nor are their semaphores held; this one's lock is held.
+    // work: a session gone, or a session of this process (whose record
+    // locks may have run out). The sessions it removes are not live, nor
+    // are their semaphores held; this one's lock is held.
     Registry registry;
     pg::Result row;
     const bool read = txn.Ok() && lockRegistry(db) && readRegistry(db, me, db.NowMs(), registry, row);
     if (read && row.Rows() == 1) id = row.Int(0, 0);
     const int64_t live = registry.liveRows;
-    if (!read || ((registry.dead || registry.ours) && !purge(db, me, cleared))) {
+    if (!read || ((!registry.gone.Empty() || registry.ours) && !purge(db, me, cleared, &registry.gone))) {
       result = LockResult::Failed;
     } else if (registry.heldSemaphore) {
       sem = registry.heldSemaphore;
@@ -302,12 +348,29 @@ LockResult PgSessionTable::openSession(Db& dbAny, const SessionOwner& me, bool e
   }
   if (result == LockResult::Taken) {
     sessionId = id;
-    // A connection made again (the server went away and came back) takes
-    // the session's lock back before anything else goes on it, while the
-    // session's row is there: until then this client's own purge, or
-    // another's, would take the session for dead and clear its locks.
-    db.Conn().SetOnConnect("SELECT pg_try_advisory_lock($1::int4, session_id) FROM sessions WHERE session_id = $2::int4",
-                           {num(db.LockSpace()), num(id)});
+    // A connection made again (the server went away and came back, or
+    // ended this one) renews the session before anything else goes on it.
+    // The heartbeat's update waits for a purge that is removing the row
+    // right now, and a purge that comes after it finds the heartbeat moved
+    // on: the session is never both renewed and removed.
+    PgDb* renewed = &db;
+    db.Conn().SetOnConnect(
+        "WITH u AS (UPDATE sessions SET heartbeat = $3 WHERE session_id = $2::int4 RETURNING session_id), "
+        "i AS (INSERT INTO sessions (session_id, user_name, host, pid, pid_start, opened, heartbeat) "
+        "  SELECT $2::int4, $4::text, $5::text, $6::int8, $7::int8, $3::int8, $3::int8 "
+        "  WHERE NOT EXISTS (SELECT 1 FROM u) ON CONFLICT DO NOTHING), "
+        "r AS (UPDATE record_locks SET expires = $8 WHERE session_id = $2::int4) "
+        "SELECT pg_try_advisory_lock($1::int4, $2::int4), EXISTS (SELECT 1 FROM u), "
+        "set_config('tcp_keepalives_idle', '60', false), set_config('tcp_keepalives_interval', '10', false), "
+        "set_config('tcp_keepalives_count', '6', false)",
+        [renewed, id, me] {
+          const int64_t now = renewed->NowMs();
+          return pg::Params{num(renewed->LockSpace()), num(id), num(now), me.user, me.host, num(me.pid),
+                            num(me.pidStart), num(now + renewed->LeaseMs())};
+        },
+        // Whatever it answers, the program asks after each record it holds:
+        // a lock taken from a session that was away too long is told there.
+        [renewed](pg::Result&) { renewed->NoteSessionRenewed(); });
   } else if (id) {
     // The registration went back: so does its lock.
     std::string why;
@@ -396,11 +459,12 @@ bool PgSessionTable::semaphoreHeld(Db& dbAny, int64_t sessionId, int sem, bool& 
 
 namespace {
 
-// Takes a record's lock when it is ours, free, its holder is dead, or it
-// lapsed by the rules the server can judge (this process's clock for this
-// process's sessions, the holder's heartbeat past the expiry for others),
-// or when it is still `staleHolder`'s lock with expiry `staleExpires`
-// (found lapsed by this connection's watch). The session's heartbeat is
+// Takes a record's lock when it is ours, free, its holder's session is
+// gone (purged), or it lapsed by the rules the server can judge (this
+// process's clock for this process's sessions, the holder's heartbeat past
+// the expiry for others), or when it is still `staleHolder`'s lock with
+// expiry `staleExpires` (found lapsed, or its holder gone, by this
+// connection's watch; a holder renewed since moved its expiry on). The session's heartbeat is
 // renewed with it, so that its locks never outlast it.
 bool takeRecordLock(PgDb& db, const SessionOwner& me, int64_t sessionId, int32_t recno, int64_t intervalMs,
                     int64_t staleHolder, int64_t staleExpires, bool& taken) {
@@ -413,7 +477,6 @@ bool takeRecordLock(PgDb& db, const SessionOwner& me, int64_t sessionId, int32_t
               "ELSE excluded.taken END "
               "WHERE l.session_id = excluded.session_id OR (l.session_id = $7 AND l.expires = $8) "
               "OR NOT EXISTS (SELECT 1 FROM sessions s WHERE s.session_id = l.session_id "
-              "  AND s.session_id IN (SELECT session_id FROM live) "
               "  AND NOT (CASE WHEN s.host = $6 AND s.pid = $9 AND s.pid_start = $10 THEN l.expires <= $5 "
               "    ELSE s.heartbeat >= l.expires END)) "
               "RETURNING 1",
@@ -436,8 +499,8 @@ LockResult PgSessionTable::lockRecord(Db& dbAny, const SessionOwner& me, int64_t
   if (!txn.Ok() || !purge(db, me, cleared) || !takeRecordLock(db, me, sessionId, recno, intervalMs, 0, 0, taken))
     return LockResult::Failed;
   if (!taken) {
-    // Held by a live session of another machine, as far as the server can
-    // tell: this connection's own watch of the lock may find it lapsed.
+    // Held, as far as the server can tell: this connection's own watch of
+    // the lock, or of its holder's heartbeat, may find it lapsed or gone.
     int64_t holder = 0, expires = 0;
     bool holds = false;
     if (!lockHolder(db, me, recno, intervalMs, holder, holds, expires)) return LockResult::Failed;
