@@ -9,8 +9,8 @@
 // boolean expression per field, a UNION ALL joining fields (the reader keeps
 // each record once), an indexed SELECT for exact terms and ranges; the sort
 // is ORDER BY the name column on its index. Both sides find the same
-// records; the sort's orders are compared where the locale's order and
-// SQLite's byte order agree (names of lower-case letters). The
+// records; each side's sort order is checked record by record against its
+// own keys, and the two compared wherever those keys agree. The
 // direct side sets the cache the engine sets for itself (32 MB, temp_store
 // MEMORY) beside WAL and synchronous NORMAL. Each load reports the most
 // memory it held over what the process held when it started
@@ -412,19 +412,67 @@ void BM_Query(benchmark::State& state, const Work& work) {
       [&] { return engineSide.Query(work.query).size(); });
 }
 
-// The records of an order whose names are lower-case letters alone: there
-// the locale's order (the engine's, which also orders digits by their
-// number) and SQLite's byte order (the plain program's) agree, so both
-// sides must list them alike.
-Recnos plainNamed(const Recnos& order, const std::vector<std::string>& titles) {
-  Recnos out;
-  for (int32_t recno : order) {
-    const std::string& name = titles[static_cast<size_t>(recno)];
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-          return c >= 'a' && c <= 'z';
-        }))
-      out.push_back(recno);
+// Each record's key in the engine's order: the least collation key of its
+// Title entries in the term index (the engine walks the index), by record
+// number.
+std::vector<std::string> engineKeys(const std::string& file, size_t records) {
+  std::vector<std::string> out(records + 1);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT recno, min(sortkey) FROM term_keys WHERE fno = ? GROUP BY recno", -1, &s, nullptr);
+    sqlite3_bind_int(s, 1, kTitle);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const auto recno = static_cast<size_t>(sqlite3_column_int(s, 0));
+      const auto* key = static_cast<const char*>(sqlite3_column_blob(s, 1));
+      if (recno < out.size() && key) out[recno].assign(key, static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+    }
+    sqlite3_finalize(s);
   }
+  sqlite3_close(db);
+  return out;
+}
+
+// How the two sorts were compared: every record's place in each order
+// against its neighbour's, by that side's own key (the plain side's name
+// bytes, SQLite's order; the engine's collation key), and each two
+// neighbours of the plain order whose two keys agree (both order them the
+// same way) placed alike by the engine. Empty `fault` when all held.
+struct OrderCheck {
+  size_t records = 0;  // records whose place was compared, on each side
+  size_t agreeing = 0;  // neighbours whose keys agree, compared across the sides
+  std::string fault;
+};
+OrderCheck compareOrders(const Recnos& plain, const Recnos& engine, const std::vector<std::string>& names,
+                         const std::vector<std::string>& keys) {
+  OrderCheck out;
+  auto describe = [&](const char* what, size_t at, int32_t a, int32_t b) {
+    out.fault = std::string(what) + " at " + std::to_string(at) + " of " + std::to_string(plain.size()) + ": '" +
+                names[static_cast<size_t>(a)] + "' (record " + std::to_string(a) + ") before '" +
+                names[static_cast<size_t>(b)] + "' (record " + std::to_string(b) + ")";
+  };
+  std::vector<size_t> engineAt(names.size());
+  for (size_t i = 0; i < engine.size(); ++i) engineAt[static_cast<size_t>(engine[i])] = i;
+  for (size_t i = 0; i + 1 < plain.size(); ++i) {
+    const auto a = static_cast<size_t>(plain[i]), b = static_cast<size_t>(plain[i + 1]);
+    if (names[b] < names[a]) {
+      describe("the plain order is not by the names' bytes", i, plain[i], plain[i + 1]);
+      return out;
+    }
+    if (names[a] < names[b] && keys[a] < keys[b]) {
+      ++out.agreeing;
+      if (engineAt[a] > engineAt[b]) {
+        describe("the engine ordered otherwise two names whose keys agree", i, plain[i], plain[i + 1]);
+        return out;
+      }
+    }
+  }
+  for (size_t i = 0; i + 1 < engine.size(); ++i)
+    if (keys[static_cast<size_t>(engine[i + 1])] < keys[static_cast<size_t>(engine[i])]) {
+      describe("the engine order is not by its collation keys", i, engine[i], engine[i + 1]);
+      return out;
+    }
+  out.records = plain.size();
   return out;
 }
 
@@ -446,19 +494,16 @@ void BM_Sort(benchmark::State& state, bench::Shape shape) {
     return;
   }
   const std::vector<std::string> titles = directSide.Titles();
-  const Recnos directPlain = plainNamed(directOrder, titles);
-  const Recnos enginePlain = plainNamed(engineOrder, titles);
-  if (directPlain != enginePlain) {
-    for (size_t i = 0; i < directPlain.size() && i < enginePlain.size(); ++i)
-      if (directPlain[i] != enginePlain[i]) {
-        std::fprintf(stderr, "at %zu: plain %s, engine %s (of %zu)\n", i, titles[directPlain[i]].c_str(),
-                     titles[enginePlain[i]].c_str(), directPlain.size());
-        break;
-      }
-    state.SkipWithError("the sides ordered names of plain letters differently");
+  const OrderCheck order = compareOrders(directOrder, engineOrder, titles, engineKeys(engineSide.Path(), titles.size() - 1));
+  if (!order.fault.empty()) {
+    std::fprintf(stderr, "\n*** SORT ORDERS DIFFER: %s\n\n", order.fault.c_str());
+    state.SkipWithError(("the sort orders differ: " + order.fault).c_str());
     return;
   }
-  state.counters["order_compared"] = static_cast<double>(directPlain.size());
+  std::fprintf(stderr, "sort order compared: %zu records on each side, %zu neighbours whose keys agree across the sides\n",
+               order.records, order.agreeing);
+  state.counters["order_compared"] = static_cast<double>(order.records);
+  state.counters["order_agreeing"] = static_cast<double>(order.agreeing);
   // What each side's walk reads a record: the engine's rows of Title in its
   // term index (field, collation key, record, entry, the text shown), the
   // plain index's (the name and the row's number).

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +253,120 @@ TEST_F(TextbaseCheckEitherStore, AStopInAnyPhaseEndsTheCheckThere) {
       if (count > 1 && !testing_support::ServerStore()) StopsWithinItsPhase(m.mode, m.repair, phase, count);
     }
   }
+}
+
+// A check beside another session that writes a record a transaction
+// throughout: the check reads one state of the textbase, so the records
+// written meanwhile are no problem of any phase, and real damage planted
+// beside the writer is still found, and found alone.
+class CheckBesideWriters : public TextbaseCheck {
+ protected:
+  // Writes records on its own thread, with its own context and session,
+  // until it is destroyed.
+  class Writer {
+   public:
+    explicit Writer(TextbaseFixture& tb) : user_(tb.NewUser("writer")) {
+      opened_ = tb.Open(db_, 0, "books", {}, user_.get()) == ST_OK;
+      if (opened_) thread_ = std::thread([this] { Run(); });
+    }
+    ~Writer() {
+      stop_.store(true);
+      if (thread_.joinable()) thread_.join();
+    }
+    bool Opened() const { return opened_; }
+    int Written() const { return written_.load(); }
+    // Waits until `more` records more than now are committed (false when
+    // the writer does not get that far within seconds).
+    bool WaitFor(int more) {
+      const int until = written_.load() + more;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (written_.load() < until && !failed_.load()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return !failed_.load();
+    }
+
+   private:
+    void Run() {
+      for (int i = 1; !stop_.load(); ++i) {
+        const std::string n = std::to_string(i);
+        if (TextbaseFixture::Write(db_, {{"Title", "Written beside " + n},
+                                         {"Author", "Writer " + n + "\x1F" "Another " + n},
+                                         {"Notes", "fresh words number" + n}}) <= 0) {
+          failed_.store(true);
+          return;
+        }
+        written_.fetch_add(1);
+      }
+    }
+
+    std::unique_ptr<CTX> user_;
+    CDBCtx db_;
+    bool opened_ = false;
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::atomic<int> written_{0};
+    std::thread thread_;
+  };
+
+  void TearDown() override { ckSetCheckLookHookForTesting({}); }
+
+  // A check during which the writer commits records at the start of every
+  // phase (and so between each two of the reads the phases compare).
+  Outcome CheckWhileWriting(Writer& writer) {
+    int phase = -1, phases = 0;
+    bool waited = true;
+    ckSetCheckLookHookForTesting([&](CHKTBCTX&, int in) {
+      if (in == phase) return;
+      phase = in;
+      ++phases;
+      waited = writer.WaitFor(2) && waited;
+    });
+    const Outcome o = Check(OPENMODE_CHECK, false);
+    ckSetCheckLookHookForTesting({});
+    EXPECT_TRUE(waited) << "the writer stopped writing";
+    EXPECT_GE(phases, 7) << "the check went through too few phases";
+    return o;
+  }
+};
+
+TEST_F(CheckBesideWriters, RecordsWrittenMeanwhileAreNoProblems) {
+  Writer writer(tb);
+  ASSERT_TRUE(writer.Opened());
+  ASSERT_TRUE(writer.WaitFor(3));
+  const Outcome o = CheckWhileWriting(writer);
+  ASSERT_EQ(o.status, ST_OK) << o.report;
+  EXPECT_FALSE(o.stopped);
+  EXPECT_EQ(o.problems, 0) << o.report;
+  EXPECT_GE(o.checked, 15);
+}
+
+TEST_F(CheckBesideWriters, DamagePlantedBesideTheWriterIsFoundAlone) {
+  Writer writer(tb);
+  ASSERT_TRUE(writer.Opened());
+  ASSERT_TRUE(writer.WaitFor(3));
+  using testing_support::StoreRow;
+  StoreRow(tb.path(), "UPDATE record_counts SET held = held + 3");
+  StoreRow(tb.path(), "UPDATE term_keys SET sortkey = x'01' WHERE fno = 1 AND recno = 3",
+           "UPDATE term_keys SET sortkey = '\\x01'::bytea WHERE fno = 1 AND recno = 3");
+  const Outcome o = CheckWhileWriting(writer);
+  ASSERT_EQ(o.status, ST_OK) << o.report;
+  EXPECT_EQ(o.problems, 2) << o.report;
+  EXPECT_NE(o.report.find("Record 3, field Title, entry 0: filed under other keys than its text gives."),
+            std::string::npos)
+      << o.report;
+  const size_t counts = o.report.find("Record counts: ");
+  ASSERT_NE(counts, std::string::npos) << o.report;
+  // Whatever the writer added, the counts kept are three more than the
+  // records of the same state.
+  long keptHeld = 0, keptLive = 0, held = 0, live = 0;
+  ASSERT_EQ(std::sscanf(o.report.c_str() + counts,
+                        "Record counts: %ld held and %ld live are kept; the records are %ld and %ld.", &keptHeld,
+                        &keptLive, &held, &live),
+            4)
+      << o.report;
+  EXPECT_EQ(keptHeld, held + 3);
+  EXPECT_EQ(keptLive, live);
 }
 
 TEST_F(TextbaseCheck, EachDamageIsReportedAndDerivedDataRepaired) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -692,33 +693,44 @@ STATUS ckDoCheckTextbase(CHKTBCTX& check) {
   Checker run(check, *header);
   run.Line(kHeading, check.fullName.empty() ? st.path : check.fullName);
   bool fileDamaged = false;
-  if (!check.userFileOnly) {
-    const store::WatchScope watching(db, &run);
-    const StopInterrupter interrupting(db, check);
-    if (run.Enter(CKPHASE_FILE)) run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
-    if (run.Enter(CKPHASE_ELEMENTS)) {
-      run.CheckElements(db);
-      run.CheckLists(db);
-      if (!run.Stopped()) check.fractionLists.store(1.0f, std::memory_order_relaxed);
-    }
-  }
-  if (st.userDb && run.Enter(CKPHASE_USER_FILE)) {
-    const store::WatchScope watching(*st.userDb, &run);
-    const StopInterrupter interrupting(*st.userDb, check);
-    bool userDamaged = false;
-    run.CheckFile(*st.userDb, kUserFileTable, check.fractionUserFile, userDamaged);
-    if (!run.Stopped()) run.CheckElements(*st.userDb);
-  }
-  if (!run.Stopped()) check.fractionUserFile.store(1.0f, std::memory_order_relaxed);
-  if (!check.userFileOnly && !run.Stopped()) {
-    {
+  {
+    // Every phase reads one state of the textbase: one read transaction
+    // from the file's pages to the counts. Other sessions write on beside
+    // the check; read statement by statement, the records they wrote
+    // between two of its reads would be the term and word rows "that no
+    // entry files" of the next. The repair writes after it, in its own
+    // transactions.
+    std::optional<store::ReadScope> snapshot;
+    if (!check.userFileOnly) snapshot.emplace(db);
+    if (!check.userFileOnly) {
       const store::WatchScope watching(db, &run);
       const StopInterrupter interrupting(db, check);
-      run.CheckRecords(db);
+      if (run.Enter(CKPHASE_FILE)) run.CheckFile(db, kTextbaseTable, check.fractionFile, fileDamaged);
+      if (run.Enter(CKPHASE_ELEMENTS)) {
+        run.CheckElements(db);
+        run.CheckLists(db);
+        if (!run.Stopped()) check.fractionLists.store(1.0f, std::memory_order_relaxed);
+      }
     }
-    // The word index's vocabulary tables the records' phase made, gone
-    // whether or not it ran to its end.
-    store::wordVocabularyDone(db);
+    if (st.userDb && run.Enter(CKPHASE_USER_FILE)) {
+      const store::ReadScope userSnapshot(*st.userDb);
+      const store::WatchScope watching(*st.userDb, &run);
+      const StopInterrupter interrupting(*st.userDb, check);
+      bool userDamaged = false;
+      run.CheckFile(*st.userDb, kUserFileTable, check.fractionUserFile, userDamaged);
+      if (!run.Stopped()) run.CheckElements(*st.userDb);
+    }
+    if (!run.Stopped()) check.fractionUserFile.store(1.0f, std::memory_order_relaxed);
+    if (!check.userFileOnly && !run.Stopped()) {
+      {
+        const store::WatchScope watching(db, &run);
+        const StopInterrupter interrupting(db, check);
+        run.CheckRecords(db);
+      }
+      // The word index's vocabulary tables the records' phase made, gone
+      // whether or not it ran to its end.
+      store::wordVocabularyDone(db);
+    }
   }
   if (check.repair && !db.ReadOnly() && !check.userFileOnly && !run.Stopped()) run.Repair(db, fileDamaged);
   // A stop is no error, though the store calls the read it cut short one.

@@ -144,11 +144,18 @@ bool PgAdminTables::checkTable(Db& db, const std::string& table, std::vector<std
   problems.clear();
   const std::string quoted = pg.Conn().QuoteIdent(table);
   if (quoted.empty()) return pg.Fail("the table name cannot be quoted");
+  // Inside a read snapshot (the whole check reads one), a table that
+  // cannot be read would end the transaction for every table after it: it
+  // is read in a savepoint, undone when it fails.
+  const bool inSnapshot = db.InTransaction();
+  if (inSnapshot && !pg.Run("SAVEPOINT table_check")) return false;
   std::string why;
   if (!pg.Try("SELECT count(*) FROM ONLY public." + quoted, {}, nullptr, why)) {
     problems.push_back(why);
+    if (inSnapshot) pg.Run("ROLLBACK TO SAVEPOINT table_check");
     return true;
   }
+  if (inSnapshot && !pg.Run("RELEASE SAVEPOINT table_check")) return false;
   pg::Result r;
   if (!pg.Run("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
               "WHERE i.indrelid = ('public.' || $1)::regclass AND NOT (i.indisvalid AND i.indisready AND i.indislive) "
