@@ -47,7 +47,8 @@ class WindowsSeeChanges : public BatchTest {
     BatchTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(doc->ShowViewHelperOfKind(KIND_REPORT), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return Report() && Report()->FormattingState() == RPT_IDLE; }));
+    FormatReport();
+    ASSERT_EQ(Report()->FormattingState(), RPT_IDLE);
     ASSERT_NE(doc->ShowViewHelperOfKind(KIND_DISPLAY), nullptr);
   }
 
@@ -70,6 +71,12 @@ class WindowsSeeChanges : public BatchTest {
     ASSERT_TRUE(Has(ReportShows(recno), "Smith")) << ReportShows(recno);
   }
 
+  // The report's idle slices, to its end.
+  void FormatReport() {
+    CReportViewHelper* report = Report();
+    for (int turns = 0; report && report->OnIdle() && turns < 100000; ++turns) {
+    }
+  }
   CFormWindowViewHelper* Display() { return doc->FormHelperOfKind(KIND_DISPLAY); }
   CReportViewHelper* Report() { return dynamic_cast<CReportViewHelper*>(doc->FormHelperOfKind(KIND_REPORT)); }
   CEditingViewHelper* Edit() { return dynamic_cast<CEditingViewHelper*>(doc->FormHelperOfKind(KIND_EDIT)); }
@@ -126,7 +133,7 @@ class WindowsSeeChanges : public BatchTest {
   // first, or the write would be refused.
   void RecordsetWrites(CTextbaseRecordset& recordset, int32_t recno) {
     if (Edit()) ASSERT_EQ(Header().Database().UnlockRecord(recno), ST_OK);
-    recordset.Open("");
+    if (!recordset.isOpen()) recordset.Open("");
     recordset.SetAbsolutePosition(recno);
     ASSERT_EQ(recordset.CurrentRecord(), recno);
     auto* fields = qobject_cast<CTextbaseFields*>(recordset.Fields());
@@ -182,7 +189,10 @@ TEST_F(WindowsSeeChanges, EveryWindowOnTheRecordShowsWhatEachWriterChanged) {
     EXPECT_EQ(Stored(writer.recno, F_AUTHOR), "Smyth");
     // Told from the event loop: the writer's summary may still wait for OK.
     EXPECT_TRUE(PumpUntil([&] { return Has(DisplayShows(), "Smyth"); })) << DisplayShows();
-    EXPECT_TRUE(PumpUntil([&] { return Has(ReportShows(writer.recno), "Smyth"); })) << ReportShows(writer.recno);
+    EXPECT_TRUE(PumpUntil([&] {
+      FormatReport();
+      return Has(ReportShows(writer.recno), "Smyth");
+    })) << ReportShows(writer.recno);
     EXPECT_EQ(ReportCurrent(), writer.recno) << "the report went back to the record it was on";
     if (writer.closesEdit) {
       EXPECT_EQ(Edit(), nullptr);
