@@ -60,9 +60,10 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
 
   int RestartFormatting(bool openDesigner) override;
   // Records were written: when one of them is among the records formatted
-  // (or formatting has not reached them yet), the report is formatted
-  // again from the top with their new values, and the record current now
-  // becomes current again once formatting reaches it.
+  // (any after a bulk change), the report is formatted again from the top
+  // with their new values, and the record current now becomes current
+  // again once formatting reaches it (unless the user went to another
+  // meanwhile). Records formatting has yet to reach are read when it does.
   void ShowChangedRecords(const CRecordsChanged& changes);
   int StopFormatting(bool ask, bool keepWindow) override;
   int GoToRecord(int move, bool wrap) override;
