@@ -28,6 +28,7 @@
 #include "output/doc_output.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
+#include "textbase/records_changed.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -392,6 +393,7 @@ void CTextbaseRecordset::Update() {
       text = err ? Text(uErrorText(Ctx(), *err)) : QString();
     } else if (number == 0) {
       m_recno = recno;
+      docRecordsWritten(*Db(), {recno});
     }
   }
   Db()->validationMode = validationMode;

@@ -24,6 +24,7 @@
 #include "textbase/browse/edit_browser_dlg.h"
 #include "textbase/spell_check_setup_dlg.h"
 #include "textbase/form_selection.h"
+#include "textbase/records_changed.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -443,6 +444,15 @@ BEGIN_MESSAGE_MAP(CEditRecordView, CRecordEditingView)
 END_MESSAGE_MAP()
 
 CEditRecordView::CEditRecordView() : CRecordEditingView(std::make_unique<CEditingViewHelper>(KIND_EDIT)) {}
+
+void CEditRecordView::OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) {
+  const auto* changes = hint == HINT_RECORDS_CHANGED ? dynamic_cast<const CRecordsChanged*>(hintObject) : nullptr;
+  if (!changes) {
+    CRecordEditingView::OnUpdate(sender, hint, hintObject);
+    return;
+  }
+  if (changes->Contains(m_editing->GetRecno())) m_editing->ShowChangedRecord();
+}
 
 void CEditRecordView::OnEditSecondary() {
   if (CFvarTNGDoc* doc = Doc()) doc->EditSecondaryRecord(*m_editing, m_editing->GetCurrentBox(true, true));

@@ -100,6 +100,9 @@ class CRecordEditingView : public CEditingView {
 class CEditRecordView : public CRecordEditingView {
  public:
   CEditRecordView();
+  // Records written elsewhere (HINT_RECORDS_CHANGED): the record shown,
+  // when it is among them, is shown again or asked about.
+  void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
 
  protected:
   void OnEditSecondary();

@@ -175,6 +175,34 @@ int CEditingViewHelper::WriteRecord() {
   return 0;
 }
 
+void CEditingViewHelper::ShowChangedRecord() {
+  CDBHeader* header = EditHeader();
+  if (!header || !m_values || m_recno <= 0) return;
+  int64_t version = 0;
+  std::string who;
+  const ERRORDESC before = m_dbctx ? m_dbctx->ErrorDesc() : ERRORDESC();
+  if (header->Database().GetRecordVersion(m_recno, version, &who) != ST_OK) {
+    // Gone, or out of reach: the next move or save says so.
+    if (m_dbctx) m_dbctx->ErrorDesc() = before;
+    return;
+  }
+  // This window's own write, or one it has seen.
+  if (version == m_values->ReadVersion(m_recno)) return;
+  if (!IsChanged()) {
+    LoadRecord(LOADREC_AFTER_MOVE);
+    return;
+  }
+  const int answer = m_ctx ? fwAskYesNoCancel(*m_ctx, IDS_RECORD_CHANGED, who) : IDCANCEL;
+  if (answer == IDYES) {
+    // The user's version over the one stored now (and over none later).
+    m_values->SetReadVersion(m_recno, version);
+    if (CFvarTNGDoc* doc = Doc()) doc->SaveEditedRecord(*this, SAVE_WRITE);
+  } else if (answer == IDNO) {
+    DiscardRecordChanges();
+    LoadRecord(LOADREC_AFTER_MOVE);
+  }
+}
+
 // --- A new record and its skeleton ------------------------------------------------------------------
 
 int CEditingViewHelper::ReadSkeletonRecord(const TBOBJINFO& skeleton) {

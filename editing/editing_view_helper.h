@@ -100,6 +100,13 @@ class CEditingViewHelper : public CDisplayViewHelper, public CRecordEditWindow {
   // Whether Refresh has anything to load again: fields of linked textbases
   // on the form (computed fields follow every change by themselves).
   bool HasValuesToRefresh() const;
+  // The record shown was written elsewhere (another window, a batch run, an
+  // import, a script): unchanged here, the window shows it as it is now;
+  // with the user's own edits it asks as a save that meets another's write
+  // does (21491): Yes saves them over it, No loads it as stored, Cancel
+  // goes on editing (the save asks again). Nothing when the stored version
+  // is the one read.
+  void ShowChangedRecord();
   // Refreshes the lock of the record shown (timer 7); none for a new one.
   // A lock that another user holds now (taken while this session's
   // connection was away too long) is told once, and the window goes on

@@ -20,6 +20,7 @@
 #include "exchange/exception_file_view.h"
 #include "platform/framework/message_box.h"
 #include "platform/profile/private_profile.h"
+#include "textbase/records_changed.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -205,6 +206,9 @@ int imxImportWithStatus(CFvarTNGDoc* document, CDBCtx& dbctx, IMPDESC& desc, con
                });
   import.Destroy();
   if (main) main->SetIdleMessage();
+  // Records replaced or amended show anew in the windows on them, behind
+  // the result.
+  if (desc.replaced.load() > 0) docRecordsWritten(dbctx, {});
   const bool errorPending = dbctx.ErrorDesc().Pending();
   if (errorPending)
     fwCheckDbError(&dbctx, 0, nullptr, 1);

@@ -22,6 +22,7 @@
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
 #include "textbase/form_selection.h"
+#include "textbase/records_changed.h"
 #include "textbase/textbase_doc.h"
 
 namespace {
@@ -154,6 +155,21 @@ void CDisplayView::OnInitialUpdate() {
   }
   // 9.
   CScrollView::OnInitialUpdate();
+}
+
+void CDisplayView::OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) {
+  const auto* changes = hint == HINT_RECORDS_CHANGED ? dynamic_cast<const CRecordsChanged*>(hintObject) : nullptr;
+  if (!changes) {
+    CFormWindowView::OnUpdate(sender, hint, hintObject);
+    return;
+  }
+  CDisplayViewHelper& helper = DisplayHelper();
+  if (!changes->Contains(helper.GetRecno())) return;
+  // A record gone meanwhile keeps what it showed; its removal is told on
+  // the next move.
+  CDBCtx* dbctx = helper.DbCtx();
+  const ERRORDESC before = dbctx ? dbctx->ErrorDesc() : ERRORDESC();
+  if (helper.LoadRecord(0) != 0 && dbctx) dbctx->ErrorDesc() = before;
 }
 
 void CDisplayView::OnActivate(bool activating) {

@@ -59,6 +59,9 @@ class CDisplayView : public CFormWindowView, public CSRHandler {
   CDisplayViewHelper& DisplayHelper();
 
   void OnInitialUpdate() override;
+  // Records written elsewhere (HINT_RECORDS_CHANGED): the record shown is
+  // loaded again when it is among them.
+  void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
   void OnActivate(bool activating) override;
 
   // Find: the request goes to the form search.

@@ -28,6 +28,7 @@
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/scroll_view.h"
 #include "platform/framework/wait_cursor.h"
+#include "textbase/records_changed.h"
 
 namespace {
 
@@ -80,12 +81,32 @@ int CReportViewHelper::RestartFormatting(bool openDesigner) {
   StopFormatting(false, true);
   DiscardEntries(false);
   m_openDesigner = openDesigner;
+  m_returnToPosition = -1;
+  m_quietRefresh = false;
   if (StartFormatting() != 0) return -1;
   m_formatState = RPT_FORMATTING;
   m_activateOnFirst = true;
   // Idle time starts with the next message.
   if (m_view) m_view->PostMessage(WM_FV_SIZECHANGED);
   return 0;
+}
+
+void CReportViewHelper::ShowChangedRecords(const CRecordsChanged& changes) {
+  if (m_startFailed || m_entries.empty()) return;
+  // Records formatting has still to reach are read when it does; a report
+  // that shows none of those written stays as it is.
+  const bool shown = changes.All() || std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& entry) {
+                       return entry->formatted && changes.Contains(entry->recno);
+                     });
+  if (!shown) return;
+  const int32_t position =
+      m_currentEntry >= 0 && m_currentEntry < static_cast<int32_t>(m_entries.size())
+          ? m_entries[m_currentEntry]->setPosition
+          : -1;
+  if (RestartFormatting(false) != 0) return;
+  m_activateOnFirst = false;
+  m_quietRefresh = true;
+  m_returnToPosition = position;
 }
 
 int CReportViewHelper::StartFormatting() {
@@ -333,6 +354,24 @@ int CReportViewHelper::FormatRecord(WSRECORD& entry) {
 
 // --- Progress -----------------------------------------------------------------------------
 
+void CReportViewHelper::ReturnToPosition() {
+  if (m_returnToPosition < 0 || m_entries.empty()) return;
+  // A record the user went to meanwhile stays current.
+  if (m_currentEntry >= 0 && m_currentEntry != NearestFormattedAfter(0)) {
+    m_returnToPosition = -1;
+    m_quietRefresh = false;
+    return;
+  }
+  // Entries come in set order: the last one formatted is the first to
+  // reach the place (or to pass it, when that record is gone).
+  const WSRECORD& last = *m_entries.back();
+  if (!last.formatted || last.setPosition < m_returnToPosition) return;
+  m_returnToPosition = -1;
+  const int32_t index = NearestFormattedAtOrBefore(last.index);
+  if (index >= 0 && index != m_currentEntry) MakeCurrent(index);
+  m_quietRefresh = false;
+}
+
 void CReportViewHelper::ProgressStep() {
   if (m_formatState == RPT_FORMATTING) {
     if (CMainFrame* main = MainFrame()) {
@@ -340,6 +379,7 @@ void CReportViewHelper::ProgressStep() {
       if (main->SetProgress(std::min(done, 1.0))) m_stopRequest = RPT_STOP;
     }
     RebindPanes(false);
+    ReturnToPosition();
     if (m_currentEntry < 0) {
       const int32_t first = NearestFormattedAfter(0);
       if (first >= 0) {
@@ -367,6 +407,9 @@ void CReportViewHelper::ProgressStep() {
   m_formatState = RPT_IDLE;
   if (!EndFormatting()) return;
   RebindPanes(false);
+  ReturnToPosition();
+  m_returnToPosition = -1;
+  m_quietRefresh = false;
   if (m_currentEntry < 0) {
     const int32_t first = NearestFormattedAfter(0);
     if (first >= 0) MakeCurrent(first);

@@ -218,6 +218,9 @@ void CReportViewHelper::MakeCurrent(int32_t index) { MakeCurrentEntry(index, tru
 
 void CReportViewHelper::MakeCurrentEntry(int32_t index, bool focusFirst) {
   if (index < 0 || index >= static_cast<int32_t>(m_entries.size()) || !m_entries[index]->formatted) return;
+  // Formatted again for records written elsewhere, the report takes
+  // neither the focus nor the other windows along.
+  focusFirst = focusFirst && !m_quietRefresh;
   // 1.
   m_moving = true;
   // A record taller than the window and in view stays where it is, its
@@ -253,7 +256,7 @@ void CReportViewHelper::MakeCurrentEntry(int32_t index, bool focusFirst) {
   if (m_activateOnFirst) {
     m_activateOnFirst = false;
     ActivateWindow(false);
-  } else if (!TestState(COND_SYNCHRONISING)) {
+  } else if (!TestState(COND_SYNCHRONISING) && !m_quietRefresh) {
     ActivateWindow(false);
   }
   // 6.
@@ -261,7 +264,7 @@ void CReportViewHelper::MakeCurrentEntry(int32_t index, bool focusFirst) {
   if (keepPlace && GetScrollPosition() != place) ScrollToPosition(place);
   if (m_overlay) m_overlay->update();
   UpdateRecordCaption();
-  OnRecordActivated();
+  if (!m_quietRefresh) OnRecordActivated();
   m_moving = false;
 }
 

@@ -15,6 +15,7 @@
 #include "app/printer_setup.h"
 #include "engine/objects.h"
 #include "engine/recset.h"
+#include "textbase/records_changed.h"
 #include "output/display_view.h"
 #include "output/report_record_pane.h"
 #include "platform/framework/cmd_ui.h"
@@ -150,6 +151,14 @@ void CReportView::OnInitialUpdate() {
   // The report formats the current set as the window opens; later the
   // document restarts it.
   if (!(helper.m_helperFlags & HELPER_OPEN_FAILED)) helper.RestartFormatting(false);
+}
+
+void CReportView::OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) {
+  const auto* changes = hint == HINT_RECORDS_CHANGED ? dynamic_cast<const CRecordsChanged*>(hintObject) : nullptr;
+  if (changes)
+    ReportHelper().ShowChangedRecords(*changes);
+  else
+    CFormWindowView::OnUpdate(sender, hint, hintObject);
 }
 
 void CReportView::OnDestroy() {

@@ -24,6 +24,9 @@ class CReportView : public CFormWindowView, public CSRHandler {
   QWidget* Overlay() const { return m_overlay; }
 
   void OnInitialUpdate() override;
+  // Records written elsewhere (HINT_RECORDS_CHANGED): the report is
+  // formatted again when it shows one of them.
+  void OnUpdate(CView* sender, LPARAM hint, CCmdTarget* hintObject) override;
   void OnActivate(bool activating) override;
 
   void DoFindReplace(bool fromFindDialog, uint32_t flags, const QString& findText,

@@ -24,6 +24,7 @@
 #include "output/ws_record.h"
 #include "textbase/report_window.h"
 
+class CRecordsChanged;
 class CReportViewRecordPane;
 class QWidget;
 
@@ -58,6 +59,12 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   // --- CReportWindow -----------------------------------------------------------------
 
   int RestartFormatting(bool openDesigner) override;
+  // Records were written: when one of them is among the records formatted
+  // (any after a bulk change), the report is formatted again from the top
+  // with their new values, and the record current now becomes current
+  // again once formatting reaches it (unless the user went to another
+  // meanwhile). Records formatting has yet to reach are read when it does.
+  void ShowChangedRecords(const CRecordsChanged& changes);
   int StopFormatting(bool ask, bool keepWindow) override;
   int GoToRecord(int move, bool wrap) override;
   // Formats the rest of a report still formatting at once (the end of the
@@ -171,6 +178,8 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   // gone): formatting stops there and the error is told.
   void StopOnReadFailure();
   void ProgressStep();
+  // Makes the record at m_returnToPosition current once formatting reached it.
+  void ReturnToPosition();
   // False when the window is closing (a failed start).
   bool EndFormatting();
   void CloseReportWindow();
@@ -236,4 +245,6 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   std::vector<uint8_t> m_savedDefinition;
   bool m_hasSavedDefinition = false;
   uint32_t m_longestSlice = 0;
+  int32_t m_returnToPosition = -1;  // the set position made current again after a reformatting; -1 none
+  bool m_quietRefresh = false;      // formatting again for records written elsewhere: no focus, no followers
 };

@@ -13,6 +13,7 @@
 // query/query_execution.h): the set found becomes its current set.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "forms/form_document.h"
 #include "textbase/html_apps.h"
 #include "textbase/query/query_document.h"
+#include "textbase/records_changed.h"
 
 class CBrowserTarget;
 struct CCmdHandlerInfo;
@@ -362,6 +364,11 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   void RemoveRecordFromSet(int32_t recno) override;
   void NotifyRecordRemoved(int32_t recno);
   void RepositionViews(int32_t recno);
+  // A write committed records that windows may show (no records: a bulk
+  // change, any of them). The windows are told from the event loop, all
+  // notices until then at once: each shows again what it shows of them
+  // (UpdateAllViews with HINT_RECORDS_CHANGED, records_changed.h).
+  void NotifyRecordsChanged(const std::vector<int32_t>& recnos);
   // The other record windows (display, report, edit, images, annotations,
   // thumbnails) follow the record a window showed, while Window >
   // Synchronize Windows is on; the one without arguments makes the active
@@ -760,6 +767,9 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   // when refused (a query naming that set, an engine failure: said).
   bool SaveCurrentSetAs(TBOBJINFO& info);
 
+  // Tells the windows the records changed since the last telling.
+  void TellWindowsOfChanges();
+
   CDBCtx m_db;                              // the textbase's engine context
   std::unique_ptr<CTBRSet> m_pCurrentSet;   // null when there is none
   std::unique_ptr<SORTDESC> m_pReportSort;  // Sort Report's; null until the first OK
@@ -792,6 +802,12 @@ class CFvarTNGDoc : public CTextbaseDocBase, public CQueryDocument, public CForm
   CDBHeader* m_pInformationHeader = nullptr;  // the textbase the information window shows
   UINT m_nDesignSourceKind = 0;             // the window the form or query-screen designer came from
   UINT m_nCurrentDesigner = 0;              // the kind of the designer opened last; 0 none
+  // Records written and not yet told to the windows; null when none.
+  std::unique_ptr<CRecordsChanged> m_pChangedRecords;
+  // The owner of the queued telling: it goes with the document, and the
+  // telling with it.
+  std::unique_ptr<QObject> m_pChangeNotices;
+  bool m_bTellingWindows = false;           // inside TellWindowsOfChanges
 };
 
 // Installs the Manage Sets dialog (the designers' object manager, template

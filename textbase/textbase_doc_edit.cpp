@@ -311,6 +311,8 @@ int CFvarTNGDoc::SaveEditedRecord(CRecordEditWindow& window, int operation) {
   }
   fwCheckDbError(&m_db, 0, nullptr, 1);
   fwClearStatusMessage();
+  // The other windows on the record show what was saved.
+  if (!secondary) NotifyRecordsChanged({window.EditRecno()});
   helper.FireRecordSaved();
   return 0;
 }

@@ -2,7 +2,11 @@
 // moves through the current set), records taken out of the set, and the
 // record windows kept on one record, through the form windows' view
 // helpers.
+#include <QTimer>
+#include <filesystem>
+
 #include "app/app_context.h"
+#include "app/application.h"
 #include "app/messages.h"
 #include "app/window_kinds.h"
 #include "engine/recset.h"
@@ -12,6 +16,7 @@
 #include "forms/form_window_view.h"
 #include "textbase/query/qbe_view_helper.h"
 #include "platform/framework/cmd_ui.h"
+#include "platform/framework/doc_template.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wait_cursor.h"
 #include "textbase/record_edit_window.h"
@@ -396,4 +401,59 @@ void CFvarTNGDoc::SynchronizeWindows(CFormWindowViewHelper* source, int32_t recn
     if (images) images->GoToImagePosition(position, from ? from->CurrentImageIndex() : 0);
   }
   SetState(COND_SYNCHRONISING, false);
+}
+
+// --- records written ---
+
+void CFvarTNGDoc::NotifyRecordsChanged(const std::vector<int32_t>& recnos) {
+  const bool queued = m_pChangedRecords != nullptr;
+  if (!m_pChangedRecords) m_pChangedRecords = std::make_unique<CRecordsChanged>();
+  m_pChangedRecords->Add(recnos);
+  // One telling for every notice until it runs; one running already tells
+  // what comes in meanwhile (a window's question waits in a modal loop).
+  if (queued || m_bTellingWindows) return;
+  if (!m_pChangeNotices) m_pChangeNotices = std::make_unique<QObject>();
+  QTimer::singleShot(0, m_pChangeNotices.get(), [this] { TellWindowsOfChanges(); });
+}
+
+void CFvarTNGDoc::TellWindowsOfChanges() {
+  if (m_bTellingWindows) return;
+  m_bTellingWindows = true;
+  while (m_pChangedRecords) {
+    const std::unique_ptr<CRecordsChanged> changes = std::move(m_pChangedRecords);
+    if (!TestState(COND_TEXTBASE_OPEN)) continue;
+    // The windows show again where they are: none follows another, and none
+    // is made for it.
+    const bool synchronising = TestState(COND_SYNCHRONISING) != 0;
+    if (!synchronising) SetState(COND_SYNCHRONISING, true);
+    UpdateAllViews(nullptr, HINT_RECORDS_CHANGED, changes.get());
+    if (!synchronising) SetState(COND_SYNCHRONISING, false);
+  }
+  m_bTellingWindows = false;
+}
+
+namespace {
+
+// The textbase a context has open, as a path that names it whichever way
+// its folder was written.
+std::filesystem::path TextbaseOf(const CDBCtx& dbctx) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(dbctx.TextbaseFolder(), error);
+  return (error ? std::filesystem::path(dbctx.TextbaseFolder()) : folder) / dbctx.TextbaseName();
+}
+
+}  // namespace
+
+void docRecordsWritten(const CDBCtx& writer, const std::vector<int32_t>& recnos) {
+  CFvarTNGApp* app = fwGetApp();
+  if (!app || writer.TextbaseName().empty()) return;
+  const std::filesystem::path written = TextbaseOf(writer);
+  for (const auto& docTemplate : app->GetDocTemplates()) {
+    for (CDocument* open : docTemplate->GetDocuments()) {
+      auto* document = dynamic_cast<CFvarTNGDoc*>(open);
+      if (!document || !document->TestState(COND_TEXTBASE_OPEN)) continue;
+      if (document->GetDBCtx() == &writer || TextbaseOf(*document->GetDBCtx()) == written)
+        document->NotifyRecordsChanged(recnos);
+    }
+  }
 }

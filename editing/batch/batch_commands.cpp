@@ -168,6 +168,9 @@ void edtBatchModify(CFvarTNGDoc& document) {
   // 10-13.
   CFVDatabase& database = header->Database();
   TellStop(dbctx, database, desc.status);
+  // The windows left open show the records as they are now, behind the
+  // summary.
+  if (desc.changed.load() > 0) document.NotifyRecordsChanged({});
   ReportModify(*ctx, database, desc);
 }
 

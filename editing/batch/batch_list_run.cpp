@@ -119,6 +119,7 @@ void edtBatchModifyFromList(CDBCtx& dbctx, uint16_t fieldNo, const std::string& 
     dbctx.SetState(STATE_SET_EMPTY, empty);
     document->ShowSetStatus();
   }
+  if (desc.changed.load() > 0) document->NotifyRecordsChanged({});
   // 4.
   fwReportMessage(*ctx, FWMB_INFORMATION, desc.NotChanged() == 0 ? IDS_TERMS_UPDATED : IDS_TERMS_NOT_ALL,
                   desc.passCount, desc.changed.load());
