@@ -537,6 +537,9 @@ TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
     const size_t fetched = source.requests().size();
     view->Navigate(source.url(way.path));
     EXPECT_TRUE(Until([&] { return source.requests().size() > fetched; })) << way.path;
+    // The page stays where it was sent, its script run to the end (the
+    // redirect leaves it nowhere to be).
+    if (way.path != std::string("/moved")) EXPECT_TRUE(Shows(view, way.path)) << way.path;
     QTest::qWait(300);
   }
   EXPECT_EQ(Boxes().size(), asked);
