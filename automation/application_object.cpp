@@ -206,6 +206,7 @@ QObject* CApplicationObject::appWindow(const QString& page) {
 }
 
 void CApplicationObject::showDebugString(const QString& text) {
+  if (!MayOpenOwnDialog()) return;
   QString shown = text;
   CLargeTextEditorDlg dialog;
   dialog.SetText(IDS_DEBUGGING_STRING, shown, -1);
@@ -240,10 +241,12 @@ void CApplicationObject::refreshMenus() {
 }
 
 QString CApplicationObject::promptForInput(const QString& prompt) {
+  if (!MayOpenOwnDialog()) return QString();
   return Asker().WhileUserAnswers([&] { return autPromptForInput(prompt); });
 }
 
 int CApplicationObject::Ask(const QString& text, unsigned flags) const {
+  if (!MayOpenOwnDialog()) return IDCANCEL;
   // The user's time on the script's own question is not the script's.
   return Asker().WhileUserAnswers([&] { return ::MessageBox(nullptr, text, Caption(), flags); });
 }

@@ -43,6 +43,10 @@ class CApplicationObject : public QObject {
   // opens (CConsentGate): a form script's textbase, the page being served.
   using AskerFn = std::function<CConsentAsker()>;
   explicit CApplicationObject(AskerFn asker, QObject* parent = nullptr);
+  // Asked before each dialog of the caller's own (the message boxes,
+  // promptForInput, showDebugString): false opens nothing, and the call
+  // answers as cancelled. A form script's host counts them there.
+  void SetOwnDialogGate(std::function<bool()> gate) { m_ownDialogGate = std::move(gate); }
 
   // The program's one name, as its windows and message boxes bear it.
   static QString applicationTitle();
@@ -122,9 +126,11 @@ class CApplicationObject : public QObject {
   // A message box captioned with the program's title, its buttons and icon
   // by `flags`; the answer's id.
   int Ask(const QString& text, unsigned flags) const;
+  bool MayOpenOwnDialog() const { return !m_ownDialogGate || m_ownDialogGate(); }
 
   CTextbaseObject* m_active = nullptr;
   AskerFn m_asker;
+  std::function<bool()> m_ownDialogGate;
 };
 
 // Opens the window of a script menu function in the document, as

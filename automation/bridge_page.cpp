@@ -13,10 +13,16 @@
 #include <QVBoxLayout>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "app/app_context.h"
+#include "automation/store_objects.h"
 #include "engine/files.h"
 #include "engine/strings.h"
 #include "platform/framework/message_box.h"
@@ -57,7 +63,69 @@ int DialogFeature(const QString& features, const char* name) {
   return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// An address whose load reaches the network.
+bool IsNetwork(const QUrl& address) {
+  const QString scheme = address.scheme();
+  return !address.host().isEmpty() && !address.isLocalFile() && scheme != QLatin1String("qrc");
+}
+
+// What a navigation to the address reaches nothing outside the page (no
+// network, no file): the page's own blank, inline and generated documents.
+bool ReachesNothing(const QUrl& address) {
+  const QString scheme = address.scheme();
+  return scheme == QLatin1String("about") || scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||
+         scheme == QLatin1String("javascript");
+}
+
+std::string OriginOf(const QUrl& address) {
+  return CConsentGate::OriginOf(address.toString(QUrl::FullyEncoded).toStdString());
+}
+
 }  // namespace
+
+// The page's request interceptor: a frame's request to a network origin the
+// page was not allowed is blocked, and the page asks afterwards on its own
+// thread. The set is read wherever the engine calls, hence the lock.
+class CNavigationGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit CNavigationGuard(CBridgePage* page) : QWebEngineUrlRequestInterceptor(page), m_page(page) {}
+
+  void Allow(const std::string& origin) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_allowed.insert(origin);
+  }
+  // A load the program or the user asked for starts afresh from its own
+  // origin: what the page was let reach before is asked for again (the
+  // kept answers answer at once).
+  void StartFrom(const std::string& origin) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_allowed.clear();
+    if (!origin.empty()) m_allowed.insert(origin);
+  }
+  bool Allowed(const std::string& origin) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_allowed.count(origin) > 0;
+  }
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const auto type = info.resourceType();
+    const bool mainFrame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if (!mainFrame && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame) return;
+    const QUrl address = info.requestUrl();
+    if (!IsNetwork(address) || Allowed(OriginOf(address))) return;
+    info.block(true);
+    // Never waiting for the user here: the page asks once this returns.
+    QMetaObject::invokeMethod(
+        this, [this, address, mainFrame] { m_page->AskBlocked(address, mainFrame); }, Qt::QueuedConnection);
+  }
+
+ private:
+  CBridgePage* m_page;
+  mutable std::mutex m_mutex;
+  // The origins ("http://host:port", a file's address) the page was let
+  // reach since the program or the user last loaded an address in it.
+  std::set<std::string> m_allowed;
+};
 
 CBridgePage::CBridgePage(QObject* external, std::shared_ptr<CPageAskers> askers, QObject* parent)
     : QWebEnginePage(parent), m_bridge(std::make_unique<CScriptBridge>(external)), m_askers(std::move(askers)) {
@@ -67,6 +135,8 @@ CBridgePage::CBridgePage(QObject* external, std::shared_ptr<CPageAskers> askers,
   m_bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
   m_bridgeScript.setWorldId(QWebEngineScript::MainWorld);
   m_bridgeScript.setRunsOnSubFrames(false);
+  m_guard = new CNavigationGuard(this);
+  setUrlRequestInterceptor(m_guard);
   // Given per navigation (acceptNavigationRequest): none before the first.
   // A new document starts with no objects of the one before: the bridge
   // sees it by the document its requests name, not by the browser's load
@@ -75,6 +145,7 @@ CBridgePage::CBridgePage(QObject* external, std::shared_ptr<CPageAskers> askers,
 }
 
 CBridgePage::~CBridgePage() {
+  setUrlRequestInterceptor(nullptr);
   // A dialog still open goes with its opener, answering nobody.
   if (m_openDialog) {
     m_openDialog->disconnect(this);
@@ -91,7 +162,40 @@ bool CBridgePage::Answers(const QUrl& address) const {
   return m_askers && m_askers->of && m_askers->of(address).kind != CConsentAsker::Kind::Nobody;
 }
 
+CConsentAsker CBridgePage::NavigationAsker() const {
+  if (!m_askers) return CConsentAsker();
+  if (m_askers->navigator) return m_askers->navigator(url());
+  return m_askers->of ? m_askers->of(url()) : CConsentAsker();
+}
+
+bool CBridgePage::MayGo(const QUrl& address) {
+  if (ReachesNothing(address)) return true;
+  // An origin the page was let go to since its last load by the program or
+  // the user (a file is an origin of its own) goes again: back, forward,
+  // reload, another page of the same site.
+  const std::string origin = OriginOf(address);
+  if (!origin.empty() && m_guard->Allowed(origin)) return true;
+  // As an open of the page would be: a file of the asker's textbase
+  // unasked, another page by the kept answer for its origin, or asked.
+  const std::string text = address.toString(QUrl::FullyEncoded).toStdString();
+  if (!CConsentGate::AllowPage(NavigationAsker(), text, text)) return false;
+  if (!origin.empty()) m_guard->Allow(origin);
+  return true;
+}
+
+void CBridgePage::AskBlocked(const QUrl& address, bool mainFrame) {
+  if (!MayGo(address) || !mainFrame) return;
+  load(address);
+}
+
 bool CBridgePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  // A load the program or the user asked for goes; whatever the page does
+  // itself (a link, a script, a form, a redirect, a frame) asks first.
+  if (type == NavigationTypeTyped) {
+    m_guard->StartFrom(OriginOf(url));
+  } else if (!MayGo(url)) {
+    return false;
+  }
   if (isMainFrame) {
     const bool has = !scripts().find(m_bridgeScript.name()).isEmpty();
     const bool wanted = Answers(url);
@@ -130,6 +234,7 @@ bool CBridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
   // The page asks the consent gate for what it starts or opens, for as
   // long as its request is served.
   CConsentAsker before = std::exchange(m_askers->current, asker);
+  const CScriptCaller caller(asker);
   *result = m_bridge->Call(defaultValue);
   m_askers->current = std::move(before);
   return true;
@@ -172,6 +277,11 @@ QJsonValue CBridgePage::Serve(const QString& kind, const QJsonObject& request) {
 }
 
 void CBridgePage::RunDialog(const QUrl& url, const QVariant& arguments, const QString& features, int token) {
+  // The dialog's page is a navigation of this page's own.
+  if (!MayGo(url)) {
+    runJavaScript(QStringLiteral("window.__quillonDialogDone && window.__quillonDialogDone(%1, null);").arg(token));
+    return;
+  }
   QWidget* owner = QWebEngineView::forPage(this);
   auto* dialog = new QDialog(owner ? owner->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -18,6 +18,16 @@
 // textbase reach the program (CConsentGate::PageAsker): any other page
 // (from the network, another folder, about:, data:) gets no window.external,
 // and a request from one is not answered, whatever frame makes it.
+//
+// Every navigation the page makes itself (a link, a script, a form, a
+// redirect, a frame, a modal dialog's page) to another page passes the
+// consent gate as an open of that page would, as the navigator of
+// CPageAskers: a load the program or the user asks for (an address typed,
+// a window's page) is the only one let through unasked. Redirects do not
+// all pass acceptNavigationRequest, so a request interceptor on the page
+// blocks every frame's request to a network origin not yet allowed for the
+// page, and the page asks from its own thread afterwards (loading the
+// address when allowed): the interceptor never waits for the user.
 #pragma once
 
 #include <QJsonValue>
@@ -45,7 +55,14 @@ std::string scrPageStoreFile();
 struct CPageAskers {
   std::function<CConsentAsker(const QUrl&)> of;  // the page at an address
   CConsentAsker current;                         // the page whose request is being answered; nobody between requests
+  // Who a navigation away from the page at an address asks as: the
+  // window's textbase, naming the page (a page from the network has no
+  // asker of its own, yet its window opened it for a textbase). None: the
+  // page's own asker.
+  std::function<CConsentAsker(const QUrl&)> navigator;
 };
+
+class CNavigationGuard;
 
 class CBridgePage : public QWebEnginePage {
  public:
@@ -60,7 +77,9 @@ class CBridgePage : public QWebEnginePage {
   const QJsonValue& ReturnValue() const { return m_returnValue; }
   // The open dialog of this page, while one is up (for tests).
   QDialog* OpenDialog() const { return m_openDialog; }
-
+  // A frame's request the interceptor blocked: asked for now; allowed, a
+  // main frame's address loads in the page.
+  void AskBlocked(const QUrl& address, bool mainFrame);
 
  protected:
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
@@ -72,7 +91,8 @@ class CBridgePage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                 const QString& sourceID) override;
-  // Gives the next document the bridge only where the program answers it.
+  // Passes the page's own navigations through the consent gate, and gives
+  // the next document the bridge only where the program answers it.
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
  private:
@@ -81,9 +101,15 @@ class CBridgePage : public QWebEnginePage {
 
   // Whether a page at the address is one the program answers.
   bool Answers(const QUrl& address) const;
+  // Whether the page may go to the address (asking the gate), noting an
+  // allowed network origin for the interceptor.
+  bool MayGo(const QUrl& address);
+  // Who the page's navigations ask as.
+  CConsentAsker NavigationAsker() const;
 
   std::unique_ptr<CScriptBridge> m_bridge;
   std::shared_ptr<CPageAskers> m_askers;
+  CNavigationGuard* m_guard = nullptr;  // the page's request interceptor, its child
   QWebEngineScript m_bridgeScript;
   QVariant m_dialogArguments;
   QPointer<QDialog> m_dialog;       // the dialog this page is the page of

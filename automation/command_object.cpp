@@ -25,6 +25,7 @@
 #include "mail/send/doc_mail.h"
 #include "mail/send/send_mail_report.h"
 #include "platform/framework/messages.h"
+#include "platform/framework/modal_refusal.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/wnd.h"
 #include "textbase/textbase_doc.h"
@@ -144,7 +145,10 @@ void CCommandObject::Deliver(uint16_t id, ECommandDelivery delivery) {
     // user: none of that is the calling script's time (an event it fires
     // runs on the script's clock again).
     Asker().WhileUserAnswers([&] { return main->SendMessage(WM_COMMAND, id, 0); });
-  } else {
+  } else if (!platform::ModalRefusal::Refuse()) {
+    // While modal windows are refused to the caller, a posted command
+    // would run later inside the dialog that is up, out of the refusal's
+    // reach: it is refused whole.
     main->PostMessage(WM_COMMAND, id, 0);
   }
 }

@@ -24,14 +24,17 @@
 #include <algorithm>
 #include <vector>
 #include <memory>
+#include <optional>
 
 #include "app/app_context.h"
 #include "automation/application_object.h"
 #include "automation/external_object.h"
 #include "automation/recordset.h"
 #include "automation/script_bridge.h"
+#include "automation/store_objects.h"
 #include "engine/ctx.h"
 #include "engine/strings.h"
+#include "platform/framework/modal_refusal.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr uint16_t IDS_ARGUMENT_TOO_LONG = 63083;  // "An argument of %d characters is longer than ..."
 constexpr uint16_t IDS_DIALOG_OPEN = 63084;        // "A dialog is open in the program: ..."
+constexpr uint16_t IDS_DIALOG_REFUSED = 63702;     // "A dialog is open in the program: the call would open another ..."
 constexpr uint16_t IDS_OTHER_USER = 63340;         // "The program serves only the user who runs it."
 constexpr uint16_t IDS_READ_ONLY_PROPERTY = 63341; // "The property %s is read-only."
 constexpr uint16_t IDS_ARGUMENT_COUNT = 63350;     // member, what it takes, the number given
@@ -616,6 +620,11 @@ void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConn
     ReplyError(message, connection, Text(kAutomationDialogOpen), LoadText(IDS_DIALOG_OPEN));
   });
   watch.start(kDialogWatchMs);
+  // A call that arrives while a modal dialog is up (the user's own, or one
+  // an earlier call left to the user) opens nothing over it: a dialog it
+  // would open is refused, and it is answered as one that opened a dialog.
+  std::optional<platform::ModalRefusal> refusal;
+  if (modalBefore) refusal.emplace();
   QVariant value;
   QString error;
   bool noted = false;
@@ -624,11 +633,16 @@ void CDBusAutomation::AnswerRequest(const QDBusMessage& message, const QDBusConn
   // user's objects stay until its calls have ended.
   ++client.calls;
   client.idle->stop();
+  const CScriptCaller caller(CConsentAsker::Program());
   const bool done = client.bridge->Request(kind, handle, member, args, value, error, &noted, &arguments);
   --client.calls;
   watch.stop();
+  const bool refused = refusal && refusal->refused();
+  refusal.reset();
   if (*answered) {
     // Answered already.
+  } else if (refused) {
+    ReplyError(message, connection, Text(kAutomationDialogOpen), LoadText(IDS_DIALOG_REFUSED));
   } else if (!done) {
     ReplyError(message, connection,
                Text(arguments ? kInvalidArgs : noted ? kAutomationFailed : kAutomationScriptError), error);

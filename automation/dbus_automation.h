@@ -43,7 +43,10 @@
 // answered inside it), and a client that leaves during one keeps its
 // objects until it has ended. A call whose member opens a modal dialog is
 // answered as the dialog comes up (org.trellic.Quillon.Error.DialogOpen),
-// so that its caller does not wait for a user who may not be there.
+// so that its caller does not wait for a user who may not be there. A
+// call that arrives while a modal dialog is already up opens nothing over
+// it: a dialog (or posted command) it would open is refused, and it is
+// answered the same way.
 #pragma once
 
 #include <QDBusConnection>

@@ -82,7 +82,8 @@ class CBoxObject : public QObject {
 };
 
 // A form's record-area boxes (CBoxes): Count counts every box of the list,
-// Item reaches the named ones by exact name or by number among them.
+// Item reaches each by its number, or by its name or else its field's name
+// (the boxes of a form the designer made have no names of their own).
 class CBoxesObject : public QObject {
   Q_OBJECT
   Q_CLASSINFO("DefaultMember", "Item")

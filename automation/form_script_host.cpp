@@ -16,6 +16,7 @@
 #include "automation/encoded_script.h"
 #include "automation/external_object.h"
 #include "automation/script_bridge.h"
+#include "automation/store_objects.h"
 #include "engine/header.h"
 #include "engine/strings.h"
 #include "forms/form_view_helper.h"
@@ -29,6 +30,7 @@ constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available 
 constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "The form's encoded script cannot be read: %s; ..."
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
 constexpr uint16_t IDS_SCRIPT_TOO_LONG = 63085;   // "The form's script ran for more than %d seconds in %s ..."
+constexpr uint16_t IDS_SCRIPT_DIALOGS = 63701;    // "The form's script has opened %d dialogs in %s ..."
 // Why an encoded script cannot be read, by ScriptBlockFault.
 constexpr uint16_t IDS_ENCODED_NO_BLOCK = 63089;     // "it holds no encoded block"
 constexpr uint16_t IDS_ENCODED_CUT_SHORT = 63090;    // "it ends inside its encoded block"
@@ -131,6 +133,10 @@ constexpr char kScriptPrelude[] = R"js(
 constexpr int kRunsBeforeReserve = 1000;
 constexpr int kReserveObjects = 64;
 constexpr uint kReserveFillerValues = 2000;  // 16 KB of values between two kept objects
+// The dialogs of its own a script opens in one run before each further one
+// offers to stop it: a few questions in an event are a script's normal
+// way; more are likely a loop the user has no other way out of.
+constexpr int kDialogsBeforeOffer = 5;
 
 std::string LoadString(uint16_t id) {
   QString text;
@@ -304,7 +310,9 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
     return asker;
   };
   if (name == "Application") {
-    application = new CApplicationObject([asked = asker()] { return asked; });
+    auto* made = new CApplicationObject([asked = asker()] { return asked; });
+    made->SetOwnDialogGate([this] { return MayOpenOwnDialog(); });
+    application = made;
   } else if (name == "Form") {
     form = new CFormObject(&helper, std::function<CBox*()>());
   } else if (name == "Command") {
@@ -329,6 +337,10 @@ int CScriptCtlCtx::AddNamedObject(const std::string& name, CFormWindowViewHelper
 template <class F>
 bool CScriptCtlCtx::Guarded(F work) {
   const bool outermost = m_depth == 0;
+  if (outermost) m_runDialogs = 0;
+  // What the run puts on the menus is its textbase's.
+  const CDBHeader* header = m_owner ? m_owner->GetHeader() : nullptr;
+  const CScriptCaller caller(header ? CConsentAsker::Script(header->folder, header->name) : CConsentAsker());
   if (outermost && m_timeout > 0) StartWatch();
   // An event fired while the script waits on a dialog or a command it
   // called is the script's own running again.
@@ -361,6 +373,31 @@ void CScriptCtlCtx::OfferToStop() {
   const QString caption = QString::fromStdString(g_engineCtx ? g_engineCtx->appTitle : std::string());
   if (::MessageBox(nullptr, QString::fromStdString(text), caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
     m_state = HOST_STOPPING;
+}
+
+bool CScriptCtlCtx::MayOpenOwnDialog() {
+  if (!HasEngine()) return false;
+  if (m_depth == 0) return true;
+  if (m_state == HOST_STOPPING) {
+    // A script that caught the interruption is interrupted again.
+    m_engine->setInterrupted(true);
+    return false;
+  }
+  if (++m_runDialogs <= kDialogsBeforeOffer) return true;
+  std::string text;
+  if (g_engineCtx)
+    wuLoadString(*g_engineCtx, text, IDS_SCRIPT_DIALOGS, m_runDialogs - 1, m_procedureName);
+  const QString caption = QString::fromStdString(g_engineCtx ? g_engineCtx->appTitle : std::string());
+  // The user's time on the offer is not the script's either.
+  HoldWatch(true);
+  const int answer = ::MessageBox(nullptr, QString::fromStdString(text), caption, MB_YESNO | MB_ICONQUESTION);
+  HoldWatch(false);
+  if (answer != IDYES) return true;
+  // Stopped as a run past its time is: no event of the window runs again,
+  // and the run under way ends at the script's next step.
+  m_state = HOST_STOPPING;
+  m_engine->setInterrupted(true);
+  return false;
 }
 
 int CScriptCtlCtx::AddScriptCode(const std::string&) {

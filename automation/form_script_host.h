@@ -116,6 +116,11 @@ class CScriptCtlCtx : public CScriptHost {
   void ResumeClockLocked(std::chrono::steady_clock::time_point now);
   // After a run the time-out interrupted: asks whether to stop the script.
   void OfferToStop();
+  // Before each dialog the script opens itself: past a few in one run each
+  // offers to stop the script, whose own dialogs stop its clock, so that an
+  // endless run of them can be left. False opens nothing: the script is
+  // stopping, its run interrupted.
+  bool MayOpenOwnDialog();
   // Keeps the engine's heap blocks for a script that runs once a record
   // (form_script_host.cpp says why).
   void KeepReserve();
@@ -139,6 +144,7 @@ class CScriptCtlCtx : public CScriptHost {
   QJSManagedValue m_global;   // the engine's global object, where procedures are looked up
   QJSValue m_reserve;         // KeepReserve's objects, out of every script's reach
   int m_runs = 0;             // procedures run by this engine
+  int m_runDialogs = 0;       // dialogs the script opened in the outermost run under way
 
   // The watchdog of a positive time-out.
   std::thread m_watch;

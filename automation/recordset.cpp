@@ -56,6 +56,7 @@ enum : int32_t {
   ERR_NO_FOLDER = 63343,           // "Argument 2 of newRecordset names no folder: %s"
   ERR_NO_TEXTBASE = 63344,         // "Argument 1 of newRecordset names no textbase: there is no file %s"
   ERR_READ_ONLY_FIELD = 18282,     // "Cannot update read-only field."
+  ERR_NO_CURRENT_RECORD = 63700,   // "There is no current record to assign the field %s to: ..."
 };
 constexpr uint8_t kRecordGone = 0x40 | 0x80;  // status bits of a record deleted or going
 constexpr uint8_t kWriteLevel = 2;            // the record access level that may write
@@ -309,10 +310,17 @@ void CTextbaseRecordset::Open(const QString& query) {
     uResetError(Ctx(), Db());
     if (!ran) return;
   }
-  m_position = RSPOS_NONE;
-  m_recno = -1;
   m_addNew = false;
   m_open = true;
+  // On the first record found, as MoveFirst leaves it (after the last of
+  // an empty set): a script reads the fields at once, and a loop on EOF
+  // ends.
+  if (SetCount() == 0) {
+    m_position = RSPOS_EOF;
+    m_recno = -1;
+    return;
+  }
+  MoveTo(MOVE_FIRST, 0);
 }
 
 void CTextbaseRecordset::Close() {
@@ -693,6 +701,11 @@ void CTextbaseField::SetValue(const QVariant& value) {
   if (!field) return;
   if (field->flags & FF_READ_ONLY) {
     m_recordset.RecordError(ERR_READ_ONLY_FIELD, "Field.SetValue", m_fno);
+    return;
+  }
+  // A value with no record to go to is refused now, not at Update.
+  if (m_recordset.CurrentRecord() <= 0 && !m_recordset.Adding()) {
+    m_recordset.RecordError(ERR_NO_CURRENT_RECORD, "Field.SetValue", m_fno);
     return;
   }
   CFValueList& pending = m_recordset.MakePendingValues();

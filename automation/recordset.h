@@ -122,6 +122,8 @@ class CTextbaseRecordset : public QObject {
   CDBCtx* DbCtx() const { return Db(); }
   CDBHeader* Header() const;
   int32_t CurrentRecord() const { return m_recno; }
+  // AddNew was called and no move has ended it.
+  bool Adding() const { return m_addNew; }
   CFValueList* PendingValues() const { return m_pending.get(); }
   CFValueList& MakePendingValues();
   // The store of a textbase the recordset opened itself: loaded at the

@@ -342,11 +342,17 @@ void autInstallScriptStores() {
   };
   fwInstallScriptStores(std::move(services));
   docSetMenuFunctionFinder(autFindMenuFunction);
-  // A menu item's page is asked for as the textbase's it runs in: whichever
-  // script put the item on the menus, the page opens for this textbase.
+  // A menu item's page is asked for as the textbase whose script put the
+  // item on the menus (or last changed what it opens), whichever textbase
+  // it runs in; an item read from the user's store file, whose script is
+  // not known, as the textbase it runs in.
   docSetMenuFunctionRunner([](CFvarTNGDoc& document, CFunctionDescriptor& function) {
-    const CDBCtx* db = document.GetDBCtx();
-    autOpenFunctionWindow(document, function,
-                          db ? CConsentAsker::Script(db->TextbaseFolder(), db->TextbaseName()) : CConsentAsker());
+    const auto* item = dynamic_cast<const FunctionDescriptorData*>(&function);
+    CConsentAsker asker = item ? item->addedBy : CConsentAsker();
+    if (asker.kind == CConsentAsker::Kind::Nobody) {
+      const CDBCtx* db = document.GetDBCtx();
+      if (db) asker = CConsentAsker::Script(db->TextbaseFolder(), db->TextbaseName());
+    }
+    autOpenFunctionWindow(document, function, asker);
   });
 }

@@ -86,6 +86,20 @@ bool CMenuArrayObject::CheckIndex(int index) const {
   return false;
 }
 
+namespace {
+CScriptCaller* innermostCaller = nullptr;  // scripts run on the user-interface thread only
+}  // namespace
+
+CScriptCaller::CScriptCaller(CConsentAsker asker) : m_asker(std::move(asker)), m_outer(innermostCaller) {
+  // The caller's clock is no business of the items it leaves behind.
+  m_asker.whileAsking = nullptr;
+  innermostCaller = this;
+}
+
+CScriptCaller::~CScriptCaller() { innermostCaller = m_outer; }
+
+CConsentAsker CScriptCaller::Current() { return innermostCaller ? innermostCaller->m_asker : CConsentAsker(); }
+
 void CMenuArrayObject::add(const QVariant& descriptor) {
   if (const CFunctionDescriptorObject* function = DescriptorIn(descriptor)) m_items.push_back(function->Copy());
 }

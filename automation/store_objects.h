@@ -20,8 +20,26 @@
 #include <string>
 #include <vector>
 
+#include "app/consent_gate.h"
 #include "app/script_stores.h"
 #include "textbase/html_apps.h"
+
+// Who the script making calls now is (a form script's textbase, the page
+// being served, the program for another program's call): set for the
+// length of its run or request, so that what it puts on the menus keeps
+// who put it there. Scopes nest; none in force is nobody.
+class CScriptCaller {
+ public:
+  explicit CScriptCaller(CConsentAsker asker);
+  ~CScriptCaller();
+  CScriptCaller(const CScriptCaller&) = delete;
+  CScriptCaller& operator=(const CScriptCaller&) = delete;
+  static CConsentAsker Current();
+
+ private:
+  CConsentAsker m_asker;
+  CScriptCaller* m_outer;
+};
 
 // Menu ids a function can name: the submenus its item goes in.
 enum : int16_t {
@@ -53,6 +71,7 @@ struct FunctionDescriptorData : CFunctionDescriptor {
   bool disabled = false;       // the item is shown grayed
   int16_t menuID = MENUID_TRELLICNET;
   std::string groupID;         // the group removeGroup and groupItemCount name
+  CConsentAsker addedBy;       // the script that put it on the menus or changed its page; nobody when not known (read from the file); not stored
 
   uint16_t FunctionCode() const override { return static_cast<uint16_t>(functionCode); }
   bool IsDisabled() const override { return disabled; }
@@ -137,7 +156,12 @@ class CFunctionDescriptorObject : public QObject, public CFunctionDescriptor {
 
   const std::shared_ptr<FunctionDescriptorData>& Data() const { return m_data; }
   // A copy of every member, the menu command included.
-  std::shared_ptr<FunctionDescriptorData> Copy() const { return std::make_shared<FunctionDescriptorData>(*m_data); }
+  // A copy for the menu array, put there by the script calling now.
+  std::shared_ptr<FunctionDescriptorData> Copy() const {
+    auto copy = std::make_shared<FunctionDescriptorData>(*m_data);
+    copy->addedBy = CScriptCaller::Current();
+    return copy;
+  }
 
   uint16_t FunctionCode() const override { return m_data->FunctionCode(); }
   bool IsDisabled() const override { return m_data->disabled; }
@@ -145,11 +169,18 @@ class CFunctionDescriptorObject : public QObject, public CFunctionDescriptor {
   std::string Action() const override { return m_data->action; }
 
   int functionCode() const { return m_data->functionCode; }
-  void setFunctionCode(int code) { m_data->functionCode = static_cast<int16_t>(code); }
+  // What the item opens changed: it is the changing script's from then on.
+  void setFunctionCode(int code) {
+    m_data->functionCode = static_cast<int16_t>(code);
+    m_data->addedBy = CScriptCaller::Current();
+  }
   QString menuText() const { return QString::fromStdString(m_data->menuText); }
   void setMenuText(const QString& text) { m_data->menuText = text.toStdString(); }
   QString action() const { return QString::fromStdString(m_data->action); }
-  void setAction(const QString& text) { m_data->action = text.toStdString(); }
+  void setAction(const QString& text) {
+    m_data->action = text.toStdString();
+    m_data->addedBy = CScriptCaller::Current();
+  }
   QString windowTitle() const { return QString::fromStdString(m_data->windowTitle); }
   void setWindowTitle(const QString& text) { m_data->windowTitle = text.toStdString(); }
   QString parameterString() const { return QString::fromStdString(m_data->parameterString); }

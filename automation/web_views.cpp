@@ -70,11 +70,24 @@ void autInstallHostedPages() {
     // A page of the window is the program's own, a local page of the
     // window's textbase, or nobody (and then gets no objects).
     auto askers = std::make_shared<CPageAskers>();
-    askers->of = [owner](const QUrl& url) {
+    const auto textbase = [owner]() -> const CDBCtx* {
       const CFvarTNGDoc* document = owner->Document();
-      const CDBCtx* db = document ? const_cast<CFvarTNGDoc*>(document)->GetDBCtx() : nullptr;
+      return document ? const_cast<CFvarTNGDoc*>(document)->GetDBCtx() : nullptr;
+    };
+    askers->of = [textbase](const QUrl& url) {
+      const CDBCtx* db = textbase();
       return db ? CConsentGate::PageAsker(url, db->TextbaseFolder(), db->TextbaseName())
                 : CConsentGate::PageAsker(url, std::string(), std::string());
+    };
+    // A page of the window goes elsewhere for the window's textbase: a page
+    // from the network too, which it opened for that textbase.
+    askers->navigator = [textbase, of = askers->of](const QUrl& from) {
+      CConsentAsker asker = of(from);
+      const CDBCtx* db = textbase();
+      if (asker.kind != CConsentAsker::Kind::Nobody || !db) return asker;
+      asker = CConsentAsker::Script(db->TextbaseFolder(), db->TextbaseName());
+      asker.page = from.toString();
+      return asker;
     };
     auto* external = new CExternalObject;
     // The window closes once the page's call has returned.

@@ -3,10 +3,12 @@
 
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/modal_refusal.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/wnd.h"
 
 INT_PTR CCommonDialog::DoModal() {
+  if (platform::ModalRefusal::Refuse()) return IDCANCEL;
   INT_PTR result = IDCANCEL;
   if (auto* responder = platform::CommonDialogResponder::current()) {
     result = responder->respond(*this);

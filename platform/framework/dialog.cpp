@@ -10,6 +10,7 @@
 #include "platform/framework/dialog_widget.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/modal_loop.h"
+#include "platform/framework/modal_refusal.h"
 #include "platform/framework/win_app.h"
 #include "platform/framework/window_fit.h"
 
@@ -113,6 +114,7 @@ bool CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 }
 
 INT_PTR CDialog::DoModal() {
+  if (platform::ModalRefusal::Refuse()) return IDCANCEL;
   m_modal.Begin(true);
   if (!CreateAndInit(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {
     m_modal.Begin(false);

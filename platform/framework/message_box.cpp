@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/format.h"
+#include "platform/framework/modal_refusal.h"
 #include "platform/framework/wnd.h"
 
 namespace platform {
@@ -141,6 +142,7 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
   framework::CheckWindowThread("a message box");
   // A box given no caption bears the program's name, as every other does.
   const QString title = caption.isEmpty() ? QString::fromStdString(appProgramName()) : caption;
+  if (platform::ModalRefusal::Refuse()) return platform::escapeAnswer(flags);
   if (auto* responder = platform::MessageBoxResponder::current())
     return responder->respond({text, title, flags, owner});
   return platform::showBox(owner, text, title, flags);

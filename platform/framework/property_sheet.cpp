@@ -1,5 +1,6 @@
 // CPropertySheet: tabs over a stack of page containers, page activation
 // with the pages' consent, and the sheet's buttons.
+#include "platform/framework/modal_refusal.h"
 #include "platform/framework/property_sheet.h"
 
 #include <QDialogButtonBox>
@@ -170,6 +171,7 @@ bool CPropertySheet::MakeWindow(CWnd* parent) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
+  if (platform::ModalRefusal::Refuse()) return IDCANCEL;
   m_modal.Begin(true);
   m_bChild = false;
   if (!MakeWindow(m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())) {

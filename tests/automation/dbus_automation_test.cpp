@@ -33,6 +33,7 @@
 #include "app/window_kind_ids.h"
 #include "automation/dbus_automation.h"
 #include "output/display_view.h"
+#include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/win_app.h"
@@ -464,6 +465,90 @@ TEST_F(DBusIntegration, ACommandThatOpensADialogAnswersItsCallerWhileTheDialogIs
   EXPECT_FALSE(answer["m"].toString().isEmpty());
   // The client goes on with the program.
   EXPECT_EQ(client.Get(client.Create("Fvar.Application"), "applicationVersion"), QJsonValue("16.00"));
+}
+
+TEST_F(DBusIntegration, WithADialogOfTheUsersUpACallThatWouldOpenOneOpensNothing) {
+  OpenCatalogue();
+  Find();
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  Pump();
+  Client& client = NewClient();
+  const QString command = client.Create("Fvar.CommandObject");
+  const QString application = client.Create("Fvar.Application");
+  // Whatever came up over the user's dialog would find no answer here and
+  // stop the test program: a file dialog, a second dialog, a message box.
+  platform::CommonDialogResponder files;
+  const size_t boxesBefore = Boxes().size();
+  const struct {
+    QString object;
+    const char* member;
+    QJsonArray args;
+  } calls[] = {
+      {command, "openTextbase", {}},                   // the Open dialog
+      {command, "saveSetAs", {}},                      // a dialog of the program's
+      {command, "refreshSets", {}},                    // posted: it would run inside the user's dialog
+      {application, "message", {"Over the user's"}},  // a message box
+  };
+  std::vector<QJsonObject> answers;
+  platform::DialogResponder dialogs;
+  dialogs.then([&](CWnd& dialog) {
+    for (const auto& call : calls)
+      answers.push_back(client.Ask(Json({{"op", "call"}, {"o", call.object}, {"m", call.member}, {"a", call.args}})));
+    platform::Press(dialog, IDCANCEL);
+  });
+  // The user chooses Sets > Save Set As.
+  Main()->SendMessage(WM_COMMAND, 32828);
+  ASSERT_EQ(answers.size(), std::size(calls));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i]["e"].toString(), kAutomationDialogOpen) << calls[i].member;
+    EXPECT_FALSE(answers[i]["m"].toString().isEmpty()) << calls[i].member;
+  }
+  EXPECT_EQ(dialogs.shown().size(), 1u) << "only the user's own dialog came up";
+  EXPECT_TRUE(files.shown().empty());
+  EXPECT_EQ(Boxes().size(), boxesBefore);
+  Pump();
+  EXPECT_EQ(dialogs.shown().size(), 1u) << "nothing posted came up afterwards";
+  // With the user's dialog gone, calls go on as before.
+  EXPECT_EQ(client.Get(application, "applicationVersion"), QJsonValue("16.00"));
+}
+
+// A recordset reached over the bus: on its first record once open, and a
+// value with no record to go to refused at the assignment.
+class DBusRecordset : public DBusIntegration {};
+
+TEST_F(DBusRecordset, OpenIsOnTheFirstRecordAndAValueWithNoRecordIsRefusedAtOnce) {
+  std::string first;
+  {
+    CDBCtx db;
+    ASSERT_EQ(tb.Open(db), ST_OK);
+    first = testing_support::TextbaseFixture::Value(db, 1, "Title");
+  }
+  Client& client = NewClient();
+  const QString rs = Recordset(client);
+  ASSERT_FALSE(rs.isEmpty());
+  client.Call(rs, "Open", {"find (Title =*)"});
+  EXPECT_EQ(client.Get(rs, "BOF"), QJsonValue(false));
+  EXPECT_EQ(client.Get(rs, "EOF"), QJsonValue(false));
+  const QString fields = Client::PathOf(client.Get(rs, "Fields"));
+  const QString title = Client::PathOf(client.Call(fields, "Item", {"Title"}));
+  EXPECT_EQ(client.Get(title, "Value"), QJsonValue(QString::fromStdString(first)));
+
+  // After the last record there is none: the assignment itself fails,
+  // saying why, and the recordset's Errors keep it.
+  client.Call(rs, "MoveLast");
+  client.Call(rs, "MoveNext");
+  ASSERT_EQ(client.Get(rs, "EOF"), QJsonValue(true));
+  const QJsonObject refused = client.Ask(Json({{"op", "set"}, {"o", title}, {"m", "Value"}, {"v", "Pears"}}));
+  EXPECT_EQ(refused["e"].toString(), kAutomationFailed);
+  EXPECT_TRUE(refused["m"].toString().contains("no current record")) << refused["m"].toString().toStdString();
+  EXPECT_TRUE(refused["m"].toString().contains("Title")) << refused["m"].toString().toStdString();
+  const QString error = Client::PathOf(client.Call(Client::PathOf(client.Get(rs, "Errors")), "Item", {0}));
+  EXPECT_EQ(client.Get(error, "Source"), QJsonValue("Field.SetValue"));
+  EXPECT_EQ(client.Get(title, "Value"), QJsonValue(""));
+  // Nothing waits to be written: the records stay as they were.
+  EXPECT_EQ(client.Get(rs, "RecordCount"), QJsonValue(3));
+  client.Call(rs, "MoveFirst");
+  EXPECT_EQ(client.Get(title, "Value"), QJsonValue(QString::fromStdString(first)));
 }
 
 class AutomationLimits : public DBusIntegration {};

@@ -437,6 +437,54 @@ TEST_F(FormScriptHost, RecordOpenWritesABoxThroughTheFormsBoxes) {
   EXPECT_EQ(Count("could not start"), 0u);
 }
 
+// The object model over a form the designer made: the display's basic
+// form, whose boxes have no names of their own, saved with a script.
+class FormScriptModel : public FormScriptHost {
+ protected:
+  CDisplayView* ShowBasicFormWith(const std::string& script) {
+    doc->CloseWindowOfKind(KIND_DISPLAY);
+    Pump();
+    auto* basic = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+    Pump();
+    if (!basic) return nullptr;
+    for (const auto& box : basic->DisplayHelper().Context().recordBoxes.Boxes())
+      EXPECT_EQ(box->m_name, "") << box->m_label;
+    const std::vector<uint8_t> bytes = basic->DisplayHelper().WriteDefinition();
+    FORMREADOPTS options;
+    options.windowKind = KIND_DISPLAY;
+    FORMDEF def = frmParseDefinition(bytes, options);
+    def.form.script = script;
+    def.form.scriptLanguage = 1;
+    SaveCurrentForm(def, CUR_DISPLAY, "Designed");
+    doc->CloseWindowOfKind(KIND_DISPLAY);
+    Pump();
+    auto* view = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+    Pump();
+    return view;
+  }
+};
+
+TEST_F(FormScriptModel, ABasicFormsBoxesAreReachedByTheirFieldsNamesAndByNumber) {
+  // What the README's example does, and each box by number.
+  boxes.answer(IDOK);
+  CDisplayView* view = ShowBasicFormWith(
+      "function onRecordOpen() {\n"
+      "  var title = Form.Boxes('Title'), author = Form.Boxes('Author'), all = [];\n"
+      "  for (var i = 0; i < Form.Boxes.Count; ++i) all.push(Form.Boxes(i) === null ? 'null' : Form.Boxes(i).content);\n"
+      "  Application.message([title === null ? 'no Title' : title.content,\n"
+      "                       author === null ? 'no Author' : author.content,\n"
+      "                       Form.Boxes('Nothing') === null, all.slice(0, 2).join('/')].join('|'));\n"
+      "  title.content = '[' + title.content + ']';\n"
+      "}\n");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Count("could not start"), 0u);
+  ASSERT_FALSE(Boxes().empty());
+  const std::string author = Stored(1, F_AUTHOR);
+  EXPECT_EQ(Boxes().back(), "Dune|" + author + "|true|Dune/" + author);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), "[Dune]");
+  EXPECT_EQ(boxes.pending(), 0u);
+}
+
 TEST_F(FormScriptHost, ARecordSaveAnsweringFalseKeepsTheRecordUnsaved) {
   SaveCurrentForm(ScriptForm("var refuse = true;\n"
                              "function onRecordSave() { return !refuse; }\n"
@@ -569,6 +617,44 @@ TEST_F(FormScriptLimits, AnEndlessScriptIsStoppedThroughTheOfferedDialogAndTheFo
   const int32_t recno = view->DisplayHelper().GetRecno();
   EXPECT_NE(Stored(recno, F_TITLE), "Emma");
   EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), Stored(recno, F_TITLE));
+}
+
+// A script whose own dialogs keep coming: they stop its clock, so only
+// the offer to stop it ends the run.
+class ScriptDialogLoop : public FormScriptLimits {};
+
+TEST_F(ScriptDialogLoop, AnEndlessLoopOfMessagesIsLeftByTheOfferToStop) {
+  SetLimit(1);
+  // Five boxes at the first record are a script's own way (no offer: the
+  // count is per run); at the second it never stops opening them.
+  const std::string script =
+      "function onRecordOpen() {\n"
+      "  if (Form.CurrentRecordsetPosition == 1) { for (var i = 1; i <= 5; ++i) Application.message('first ' + i); return; }\n"
+      "  for (;;) Application.message('again');\n"
+      "}\n";
+  for (int i = 0; i < 5; ++i) boxes.answer(IDOK);
+  CDisplayView* view = ShowDisplay(script);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(boxes.pending(), 0u);
+  const size_t before = Boxes().size();
+  // Five of the loop's boxes; then each is offered to stop the script
+  // first: No shows the box, Yes ends the script.
+  for (int i = 0; i < 5; ++i) boxes.answer(IDOK);
+  boxes.answer(IDNO).answer(IDOK).answer(IDYES);
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  EXPECT_EQ(boxes.pending(), 0u);
+  ASSERT_EQ(Boxes().size(), before + 8);
+  for (size_t i = before; i < before + 5; ++i) EXPECT_EQ(Boxes()[i], "again");
+  EXPECT_NE(Boxes()[before + 5].find("onRecordOpen"), std::string::npos) << Boxes()[before + 5];
+  EXPECT_NE(Boxes()[before + 5].find(" 5 "), std::string::npos) << Boxes()[before + 5];
+  EXPECT_EQ(Boxes()[before + 6], "again");
+  EXPECT_NE(Boxes()[before + 7].find(" 6 "), std::string::npos) << Boxes()[before + 7];
+  // Stopped: the window goes on without the script.
+  doc->MoveRecord(MOVE_NEXT);
+  Pump();
+  EXPECT_EQ(Boxes().size(), before + 8);
+  EXPECT_EQ(Shown(view->DisplayHelper(), "Title"), Stored(view->DisplayHelper().GetRecno(), F_TITLE));
 }
 
 TEST_F(FormScriptLimits, AProgramAFormScriptStartsIsAskedForOnceForItsTextbase) {

@@ -22,6 +22,7 @@
 #include "app/frames/child_frame.h"
 #include "app/window_kind_ids.h"
 #include "automation/form_script_host.h"
+#include "automation/script_stores.h"
 #include "automation/store_objects.h"
 #include "automation/web_views.h"
 #include "output/doc_output.h"
@@ -449,6 +450,136 @@ TEST_F(HostedPageConsent, APageAFormScriptOpensIsGatedTheSame) {
   ASSERT_TRUE(view && Shows(view, "/evil"));
   EXPECT_EQ(Js(view, "probe.app").toString().toStdString(), "undefined");
   EXPECT_TRUE(Js(view, "probe.forged === null").toBool());
+  host.Shutdown();
+}
+
+// --- a page's own navigations and the consent gate --------------------------------------------
+
+// Two loopback servers: the source, whose pages the textbase may open, and
+// the target, another origin. The source's page goes to the target the way
+// its path says; "/moved" is a redirect to it.
+class PageNavigationConsent : public HostedPages {
+ protected:
+  void SetUp() override {
+    HostedPages::SetUp();
+    source.redirect("/moved", target.url("/from-redirect"));
+  }
+  static QString Goer(const std::string& to) {
+    return "var to = '" + QString::fromStdString(to) + "';"
+           "if (location.pathname == '/self') location.href = to + '/from-self';"
+           "if (location.pathname == '/link') {"
+           "  var a = document.createElement('a'); a.href = to + '/from-link'; document.body.appendChild(a); a.click();"
+           "}"
+           "if (location.pathname == '/post') {"
+           "  var f = document.createElement('form'); f.method = 'post'; f.action = to + '/from-post';"
+           "  var q = document.createElement('input'); q.name = 'q'; q.value = '1'; f.appendChild(q);"
+           "  document.body.appendChild(f); f.submit();"
+           "}";
+  }
+  static std::string Origin(const testing_support::LoopbackHttp& server) {
+    return "http://127.0.0.1:" + std::to_string(server.port());
+  }
+  static bool Received(const testing_support::LoopbackHttp& server, const std::string& line) {
+    for (const std::string& request : server.requests())
+      if (request.rfind(line + " ", 0) == 0) return true;
+    return false;
+  }
+  CConsentAsker Books() const { return CConsentAsker::Script(tb.folder(), "books"); }
+
+  testing_support::LoopbackHttp target{Page("").toStdString()};
+  testing_support::LoopbackHttp source{Page(Goer(target.url(""))).toStdString()};
+};
+
+TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
+  // The textbase may open the source's pages (a kept Yes).
+  boxes.answer(IDYES);
+  ASSERT_TRUE(CConsentGate::Allow(Books(), ConsentAct::OpenPage, source.url("/")));
+  auto* view = dynamic_cast<CTrellicNETView*>(doc->OpenAppWindow(KIND_WEB_SERVICE, nullptr, APPWINDOWPARAM()));
+  ASSERT_NE(view, nullptr);
+  const struct {
+    const char* path;     // of the source's page
+    const char* reaches;  // the target's request line when allowed
+  } ways[] = {
+      {"/moved", "GET /from-redirect"},
+      {"/self", "GET /from-self"},
+      {"/link", "GET /from-link"},
+      {"/post", "POST /from-post"},
+  };
+  // Each way is asked for, as the textbase's, naming the target's origin:
+  // No leaves the target unreached, Yes lets the page go.
+  for (const auto& way : ways) {
+    for (const int answer : {IDNO, IDYES}) {
+      CConsentGate::Forget(ConsentAct::OpenPage, Books().textbase, Origin(target));
+      const size_t asked = Boxes().size();
+      const size_t reached = target.requests().size();
+      boxes.answer(answer);
+      view->Navigate(source.url(way.path));
+      ASSERT_TRUE(Until([&] { return Boxes().size() > asked; })) << way.path << ": not asked";
+      const std::string question = Boxes()[asked];
+      EXPECT_NE(question.find(Origin(target)), std::string::npos) << question;
+      EXPECT_NE(question.find("'books'"), std::string::npos) << question;
+      if (answer == IDYES) {
+        EXPECT_TRUE(Until([&] { return Received(target, way.reaches); })) << way.path;
+      } else {
+        QTest::qWait(300);  // time for a stray request to arrive
+        EXPECT_EQ(target.requests().size(), reached) << way.path << ": the target was reached after No";
+      }
+      EXPECT_EQ(Boxes().size(), asked + 1) << way.path;
+    }
+  }
+  // A kept No holds for every way, asking nobody.
+  CConsentGate::Forget(ConsentAct::OpenPage, Books().textbase, Origin(target));
+  boxes.answer(IDNO);
+  ASSERT_FALSE(CConsentGate::Allow(Books(), ConsentAct::OpenPage, target.url("/")));
+  const size_t asked = Boxes().size();
+  const size_t reached = target.requests().size();
+  for (const auto& way : ways) {
+    const size_t fetched = source.requests().size();
+    view->Navigate(source.url(way.path));
+    EXPECT_TRUE(Until([&] { return source.requests().size() > fetched; })) << way.path;
+    // The page stays where it was sent, its script run to the end (the
+    // redirect leaves it nowhere to be).
+    if (way.path != std::string("/moved")) EXPECT_TRUE(Shows(view, way.path)) << way.path;
+    QTest::qWait(300);
+  }
+  EXPECT_EQ(Boxes().size(), asked);
+  EXPECT_EQ(target.requests().size(), reached);
+}
+
+TEST_F(PageNavigationConsent, AScriptsMenuItemAsksAsTheTextbaseWhoseScriptAddedIt) {
+  // A form script of the books puts a page of the source on the Tools menu.
+  auto* display = dynamic_cast<CDisplayView*>(doc->ShowWindowOfKind(KIND_DISPLAY));
+  ASSERT_NE(display, nullptr);
+  Pump();
+  CScriptCtlCtx host;
+  const std::string script =
+      "function add() { var f = Application.newFunctionDescriptor();"
+      "  f.functionCode = f.FunctionCodeAPPLICATIONVIEW; f.menuID = f.MenuIDTOOLS; f.menuText = 'Theirs';"
+      "  f.action = '" + source.url("/theirs") + "'; Application.menuArray.add(f); Application.refreshMenus(); return 7; }\n";
+  ASSERT_EQ(host.Start(display->DisplayHelper(), 1, script), 0);
+  ASSERT_EQ(host.AddScriptCode(script), 0);
+  ASSERT_EQ(host.AddNamedObject("Application", display->DisplayHelper()), 0);
+  ASSERT_EQ(host.RunProcedure("add"), 7);
+  auto* user = dynamic_cast<CUserStore*>(app.GetUserStore());
+  ASSERT_TRUE(user && !user->MenuArray()->Items().empty());
+  const UINT command = static_cast<UINT>(user->MenuArray()->Items().back()->commandId);
+  ASSERT_NE(command, 0u);
+
+  // Chosen while another textbase is the active one: asked for as the
+  // books', which put it there; No opens nothing.
+  ASSERT_TRUE(tb.Create("other"));
+  CFvarTNGDoc* other = Open("other");
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(Current(), other);
+  const size_t asked = Boxes().size();
+  boxes.answer(IDNO);
+  Main()->SendMessage(WM_COMMAND, command);
+  Pump();
+  ASSERT_EQ(Boxes().size(), asked + 1);
+  EXPECT_NE(Boxes().back().find("'books'"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(Boxes().back().find("'other'"), std::string::npos) << Boxes().back();
+  EXPECT_EQ(other->FindViewOfKind(KIND_HTML_APPLICATION), nullptr);
+  EXPECT_TRUE(source.requests().empty());
   host.Shutdown();
 }
 

@@ -46,16 +46,17 @@ class RecordsetModel : public doctest::DocumentTest {
 };
 
 TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
-  // Where the recordset starts: the three books (or an empty set), the
-  // position before any move, before the first record, after the last, at
-  // a record; "added": a record written with AddNew and Update, which is
-  // current without being one of the set's.
+  // Where the recordset starts: the three books (or an empty set), just
+  // opened (on the first record; after the last of an empty set), before
+  // the first record, after the last, at a record; "added": a record
+  // written with AddNew and Update, which is current without being one of
+  // the set's.
   const std::map<std::string, std::string> starts = {
       {"empty", "rs.Open(none);"},
       {"empty, EOF", "rs.Open(none); rs.MoveFirst();"},
       {"empty, added", "rs.Open(none); add();"},
-      {"-1", "rs.Open(all);"},
-      {"-1, added", "rs.Open(all); add();"},
+      {"opened", "rs.Open(all);"},
+      {"opened, added", "rs.Open(all); add();"},
       {"BOF", "rs.Open(all); rs.MoveFirst(); rs.MovePrevious();"},
       {"EOF", "rs.Open(all); rs.MoveLast(); rs.MoveNext();"},
       {"1", "rs.Open(all); rs.MoveFirst();"},
@@ -72,19 +73,20 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
   };
   const Cell cells[] = {
       // The places themselves.
-      {"empty", "", "-1:"},
+      {"empty", "", "-3:"},
       {"empty, EOF", "", "-3:"},
-      {"empty, added", "", "-1:Mice"},
-      {"-1", "", "-1:"},
-      {"-1, added", "", "-1:Mice"},
+      {"empty", "[rs.BOF, rs.EOF].join()", "false,true"},
+      {"empty, added", "", "-3:Mice"},
+      {"opened", "", "1:Black cats"},
+      {"opened, added", "", "1:Mice"},
       {"BOF", "", "-2:"},
       {"EOF", "", "-3:"},
       {"2", "", "2:White cats"},
-      {"-1", "[rs.BOF, rs.EOF].join()", "false,false"},
+      {"opened", "[rs.BOF, rs.EOF].join()", "false,false"},
       // MoveFirst.
       {"empty", "rs.MoveFirst()", "-3:"},
       {"empty, EOF", "rs.MoveFirst()", "-3:"},
-      {"-1", "rs.MoveFirst()", "1:Black cats"},
+      {"opened", "rs.MoveFirst()", "1:Black cats"},
       {"BOF", "rs.MoveFirst()", "1:Black cats"},
       {"EOF", "rs.MoveFirst()", "1:Black cats"},
       {"2", "rs.MoveFirst()", "1:Black cats"},
@@ -92,7 +94,7 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
       {"empty", "rs.MoveLast()", "-1:"},
       {"empty, EOF", "rs.MoveLast()", "-1:"},
       {"empty", "rs.MoveLast(); [rs.BOF, rs.EOF].join()", "false,false"},
-      {"-1", "rs.MoveLast()", "3:Dogs"},
+      {"opened", "rs.MoveLast()", "3:Dogs"},
       {"BOF", "rs.MoveLast()", "3:Dogs"},
       {"EOF", "rs.MoveLast()", "3:Dogs"},
       {"1", "rs.MoveLast()", "3:Dogs"},
@@ -100,8 +102,8 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
       {"empty", "rs.MoveNext()", "-1:"},
       {"empty, EOF", "rs.MoveNext()", "-1:"},
       {"empty, added", "rs.MoveNext()", "-1:"},
-      {"-1", "rs.MoveNext()", "-1:"},
-      {"-1, added", "rs.MoveNext()", "-1:"},
+      {"opened", "rs.MoveNext()", "2:White cats"},
+      {"opened, added", "rs.MoveNext()", "2:White cats"},
       {"BOF", "rs.MoveNext()", "1:Black cats"},
       {"EOF", "rs.MoveNext()", "-3:"},
       {"1", "rs.MoveNext()", "2:White cats"},
@@ -109,8 +111,8 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
       // MovePrevious.
       {"empty", "rs.MovePrevious()", "-1:"},
       {"empty, EOF", "rs.MovePrevious()", "-1:"},
-      {"-1", "rs.MovePrevious()", "-1:"},
-      {"-1, added", "rs.MovePrevious()", "-1:"},
+      {"opened", "rs.MovePrevious()", "-2:"},
+      {"opened, added", "rs.MovePrevious()", "-2:"},
       {"BOF", "rs.MovePrevious()", "-2:"},
       {"EOF", "rs.MovePrevious()", "3:Dogs"},
       {"1", "rs.MovePrevious()", "-2:"},
@@ -118,8 +120,8 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
       // Move(n): from BOF to n, from EOF to N + 1 + n, from p to p + n.
       {"empty, EOF", "rs.Move(1)", "-1:"},
       {"empty, added", "rs.Move(0)", "-1:"},
-      {"-1", "rs.Move(2)", "-1:"},
-      {"-1, added", "rs.Move(1)", "-1:"},
+      {"opened", "rs.Move(2)", "3:Dogs"},
+      {"opened, added", "rs.Move(1)", "2:White cats"},
       {"BOF", "rs.Move(2)", "2:White cats"},
       {"BOF", "rs.Move(0)", "-2:"},
       {"EOF", "rs.Move(-1)", "3:Dogs"},
@@ -133,8 +135,8 @@ TEST_F(RecordsetModel, EveryMoveFromEveryPlace) {
       {"1", "rs.Move(3)", "-3:"},
       // Writing AbsolutePosition.
       {"empty, EOF", "rs.AbsolutePosition = 1", "-1:"},
-      {"-1", "rs.AbsolutePosition = 2", "2:White cats"},
-      {"-1, added", "rs.AbsolutePosition = 0", "-2:"},
+      {"opened", "rs.AbsolutePosition = 2", "2:White cats"},
+      {"opened, added", "rs.AbsolutePosition = 0", "-2:"},
       {"BOF", "rs.AbsolutePosition = 3", "3:Dogs"},
       {"EOF", "rs.AbsolutePosition = 1", "1:Black cats"},
       {"1", "rs.AbsolutePosition = 0", "-2:"},
@@ -245,7 +247,7 @@ TEST_F(RecordsetModel, OrdersSortByTheirPublishersAndNeedACustomer) {
 
 TEST_F(RecordsetModel, OmittingTheLastRecordLeavesTheSetAtItsEnd) {
   EXPECT_EQ(Js("rs.Open('find (Title CT cats)'); rs.MoveNext(); [rs.RecordCount, rs.AbsolutePosition].join()"),
-            "2,-1");
+            "2,2");
   EXPECT_EQ(Js("rs.MoveFirst(); rs.MoveNext(); var last = rs.Fields('Title').Value;"
                "rs.OmitCurrentRecord(); [rs.Errors.Count, rs.EOF, rs.RecordCount].join()"),
             "0,true,1");

@@ -31,7 +31,8 @@ class WindowFormObjects : public outtest::OutputTest {
     OutputTest::TearDown();
   }
   // The display window on every record with a form of three boxes, the
-  // first named "Title", the second unnamed, the third "Writer".
+  // first named "Title", the second unnamed (showing Author), the third
+  // "Writer" (Author again).
   CDisplayView* ShowDisplay() {
     OpenCatalogue();
     if (!doc) return nullptr;
@@ -94,12 +95,13 @@ TEST_F(WindowFormObjects, ScriptsReachADisplayWindowsBoxesAndAnswerUnboundOnceIt
   Js("window.external.Window.appendToTitle(' (draft)'); window.external.Window.refresh()");
   EXPECT_EQ(helper.GetTitleSuffix().toStdString(), " (draft)");
 
-  // Count counts the unnamed box; Item reaches the named ones only.
+  // Item reaches every box Count counts by number; by name, a box with
+  // none answers to its field's name (the first such box).
   const std::string first = Shown(helper, 0);
   EXPECT_EQ(Js("var b = window.external.Form.Boxes;"
-               "[b.Count, b('Title').content, b.Item(1).name, b.Item(2) === null, b('title') === null,"
-               " b.NewEnum() === null, b.Item(0).name].join('|')"),
-            "3|" + first + "|Writer|true|true|true|Title");
+               "[b.Count, b('Title').content, b.Item(1).name, b.Item(2).name, b.Item(3) === null,"
+               " b('title') === null, b.NewEnum() === null, b.Item(0).name, b('Author').content].join('|')"),
+            "3|" + first + "||Writer|true|true|true|Title|" + Shown(helper, 1));
   Js("window.external.Form.Boxes('Title').content = 'Grey cats'");
   EXPECT_EQ(Shown(helper, 0), "Grey cats");
   EXPECT_EQ(Js("window.external.Form.Boxes('Title')()"), "Grey cats");

@@ -236,10 +236,10 @@ TEST(Box, WindowsAndLooks) {
   EXPECT_TRUE(list.Empty());
 }
 
-TEST(Box, ScriptCollectionCountsEveryBoxButReachesNamedOnes) {
+TEST(Box, ScriptCollectionReachesEveryBoxButDeletedOnes) {
   CBoxList list;
   CBox* title = AddBox(list, BOXT_FIELD, "title");
-  AddBox(list);  // unnamed
+  CBox* unnamed = AddBox(list);
   AddBox(list, BOXT_FIELD, "gone")->m_state |= BOXS_DELETED;
   CBox* author = AddBox(list, BOXT_FIELD, "Author");
   const CBoxes boxes(list);
@@ -248,9 +248,13 @@ TEST(Box, ScriptCollectionCountsEveryBoxButReachesNamedOnes) {
   EXPECT_EQ(boxes.Item("Title"), nullptr);  // names are exact
   EXPECT_EQ(boxes.Item("gone"), nullptr);
   EXPECT_EQ(boxes.Item(std::string(256, 'a')), nullptr);
+  EXPECT_EQ(boxes.Item(""), nullptr);  // not the unnamed box
+  // By number, every box of the list, as Count counts them.
   EXPECT_EQ(boxes.Item(0), title);
-  EXPECT_EQ(boxes.Item(1), author);
-  EXPECT_EQ(boxes.Item(boxes.Count() - 1), nullptr);
+  EXPECT_EQ(boxes.Item(1), unnamed);
+  EXPECT_EQ(boxes.Item(2), nullptr);  // deleted
+  EXPECT_EQ(boxes.Item(3), author);
+  EXPECT_EQ(boxes.Item(boxes.Count()), nullptr);
   EXPECT_EQ(boxes.Item(-1), nullptr);
   EXPECT_EQ(title->name(), "title");
   EXPECT_EQ(title->booleanValue(), 0);

@@ -41,6 +41,11 @@ std::vector<std::string> LoopbackHttp::requests() const {
   return requests_;
 }
 
+void LoopbackHttp::redirect(const std::string& path, const std::string& location) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  redirects_.emplace_back(path, location);
+}
+
 void LoopbackHttp::serve() {
   while (!stopping_) {
     pollfd waiting{listener_, POLLIN, 0};
@@ -58,12 +63,24 @@ void LoopbackHttp::serve() {
       head.append(buffer, static_cast<size_t>(got));
     }
     if (!head.empty()) {
+      const std::string line = head.substr(0, head.find("\r\n"));
+      // The path asked for: the line's second word, without its query.
+      const size_t start = line.find(' ') + 1;
+      std::string path = line.substr(start, line.find(' ', start) - start);
+      path = path.substr(0, path.find('?'));
+      std::string location;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(head.substr(0, head.find("\r\n")));
+        requests_.push_back(line);
+        for (const auto& [from, to] : redirects_)
+          if (from == path) location = to;
       }
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                 std::to_string(page_.size()) + "\r\nConnection: close\r\n\r\n" + page_;
+      const std::string answer =
+          location.empty()
+              ? "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                    std::to_string(page_.size()) + "\r\nConnection: close\r\n\r\n" + page_
+              : "HTTP/1.1 302 Found\r\nLocation: " + location +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       size_t sent = 0;
       while (sent < answer.size()) {
         const ssize_t wrote = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);

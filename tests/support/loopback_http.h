@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -26,6 +27,9 @@ class LoopbackHttp {
   std::string url(const std::string& path) const;
   // The request lines received so far ("GET /evil HTTP/1.1").
   std::vector<std::string> requests() const;
+  // Answers a request for `path` (exactly, without its query) with a
+  // redirect (302) to `location` instead of the page.
+  void redirect(const std::string& path, const std::string& location);
 
  private:
   void serve();
@@ -36,6 +40,7 @@ class LoopbackHttp {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<std::pair<std::string, std::string>> redirects_;  // path, location
   std::thread thread_;
 };
 
