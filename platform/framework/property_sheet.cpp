@@ -139,6 +139,10 @@ QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
   layout->setSpacing(0);
   m_tabs = new QTabBar(widget);
   m_tabs->setDrawBase(false);
+  // Every tab shows whole: the sheet is never narrower than its tabs, on
+  // a small screen too (where the dialog is shrunk to its minimum width).
+  m_tabs->setUsesScrollButtons(false);
+  m_tabs->setElideMode(Qt::ElideNone);
   m_stack = new QStackedWidget(widget);
   m_stack->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(m_tabs);

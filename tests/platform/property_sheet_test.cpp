@@ -237,6 +237,24 @@ TEST_F(PropertySheetTest, TheSheetOpensAsLargeAsItsLargestPageWants) {
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+// However small the user makes it, the sheet shows each of its tabs whole.
+TEST_F(PropertySheetTest, EveryTabShowsWholeAtTheSmallestSize) {
+  LoggingPage html(9104, "html");
+  LoggingPage records(9105, "records");  // a caption longer than its page is wide
+  sheet.AddPage(&html);
+  sheet.AddPage(&records);
+  DialogResponder dialogs;
+  dialogs.then<CPropertySheet>([&](CPropertySheet& s) {
+    QTabBar* bar = s.GetTabControl();
+    s.GetWidget()->resize(1, 1);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < bar->count(); ++i)
+      EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    Press(s, IDCANCEL);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
 // A dialog with a sheet in place of its placeholder control 1003; its OK
 // checks the sheet's active page.
 class FieldDlg : public CDialog {
