@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/app_context.h"
@@ -21,6 +22,7 @@
 #include "engine/objinfo.h"
 #include "engine/util.h"
 #include "platform/framework/dlg_items.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/string_lookup.h"
 #include "platform/framework/wnd.h"
 
@@ -42,14 +44,72 @@ void ForEach(CWnd* wnd, DlgItemIds ids, const std::function<void(QWidget*)>& act
   }
 }
 
-// A control a layout places: moving it by hand would not last.
+// Whether the layout, or a layout nested in it at any depth, holds the
+// control.
+bool Holds(const QLayout* layout, const QWidget* control) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == control) return true;
+    if (const QLayout* inner = item->layout(); inner && Holds(inner, control)) return true;
+  }
+  return false;
+}
+
+// A control a layout places: moving it by hand would not last, and would
+// put it over what the layout places next to it. Buttons usually sit in a
+// row nested in the dialog's layout, not in the top layout itself.
 bool InLayout(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
-  return parent && parent->layout() && parent->layout()->indexOf(control) >= 0;
+  return parent && parent->layout() && Holds(parent->layout(), control);
 }
 
 
+// Holds a plain text edit to a number of characters: the end of what is
+// typed, pasted or dropped past it is taken out again at once, with the
+// warning sound. Text that was there already is never cut, so a longer
+// text loaded into the edit is not lost unseen.
+class EditLimit : public QObject {
+ public:
+  EditLimit(QPlainTextEdit* edit, int chars) : QObject(edit), edit_(edit), chars_(chars) {
+    connect(edit->document(), &QTextDocument::contentsChange, this, &EditLimit::Changed);
+  }
+  void SetLimit(int chars) { chars_ = chars; }
+
+ private:
+  void Changed(int position, int removed, int added) {
+    QTextDocument* document = edit_->document();
+    const int count = document->characterCount() - 1;
+    if (trimming_ || added <= removed || count <= chars_) return;
+    const int excess = count - std::max(chars_, count - added + removed);
+    if (excess <= 0) return;
+    // The end of what came in: its place may lie past the end when the
+    // whole text was replaced.
+    const int end = std::min(position + added, count);
+    trimming_ = true;
+    QTextCursor cursor(document);
+    cursor.setPosition(std::max(position, end - excess));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    trimming_ = false;
+    MessageBeep(MB_ICONEXCLAMATION);
+  }
+
+  QPlainTextEdit* edit_;
+  int chars_;
+  bool trimming_ = false;
+};
+
 }  // namespace
+
+void fwLimitEditChars(CWnd* wnd, int id, int chars) {
+  auto* edit = qobject_cast<QPlainTextEdit*>(Control(wnd, id));
+  if (!edit) return;
+  if (auto* limit = edit->findChild<EditLimit*>(QString(), Qt::FindDirectChildrenOnly)) {
+    limit->SetLimit(chars);
+    return;
+  }
+  new EditLimit(edit, chars);
+}
 
 QString fwStringText(uint32_t id) {
   QString text;

@@ -21,6 +21,28 @@
 #include "platform/framework/string_lookup.h"
 #include "platform/framework/win_app.h"
 
+namespace {
+
+// A tab's place in the stack. A page is made only when first shown, but
+// the sheet must open as wide and as tall as its largest page, or a later
+// page is squeezed into the first one's room: each place asks from the
+// start for the size its page's template wants.
+class PageContainer : public QWidget {
+ public:
+  PageContainer(QWidget* parent, UINT templateId) : QWidget(parent) {
+    // The page's template, built once aside to be measured.
+    QWidget probe(this);
+    if (templateId != 0 && framework::LoadDialogTemplate(templateId, &probe))
+      reserved_ = probe.layout() ? probe.sizeHint() : probe.size();
+  }
+  QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(reserved_); }
+
+ private:
+  QSize reserved_;
+};
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
   ON_COMMAND(IDOK, &CPropertySheet::OnOK)
   ON_COMMAND(IDCANCEL, &CPropertySheet::OnCancel)
@@ -118,6 +140,10 @@ QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
   layout->setSpacing(0);
   m_tabs = new QTabBar(widget);
   m_tabs->setDrawBase(false);
+  // Every tab shows whole: the sheet is never narrower than its tabs, on
+  // a small screen too (where the dialog is shrunk to its minimum width).
+  m_tabs->setUsesScrollButtons(false);
+  m_tabs->setElideMode(Qt::ElideNone);
   m_stack = new QStackedWidget(widget);
   m_stack->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(m_tabs);
@@ -147,7 +173,7 @@ QWidget* CPropertySheet::CreateWidget(QWidget* parent) {
 }
 
 void CPropertySheet::AddTab(CPropertyPage* page) {
-  auto* container = new QWidget(m_stack);
+  auto* container = new PageContainer(m_stack, page->GetTemplateId());
   auto* layout = new QVBoxLayout(container);
   layout->setContentsMargins(0, 0, 0, 0);
   m_stack->addWidget(container);

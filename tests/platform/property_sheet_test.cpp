@@ -3,6 +3,7 @@
 // embedded in a dialog over a placeholder.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTabBar>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/framework/dialog_responder.h"
+#include "platform/framework/dialog_template.h"
 #include "platform/framework/property_sheet.h"
 #include "tests/platform/dialog_fixture.h"
 
@@ -204,6 +206,53 @@ TEST_F(PropertySheetTest, TheSheetOpensOnTheChosenPageAndCanRunAgain) {
   g_log.clear();
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
   EXPECT_EQ(g_log.front(), "mail made");  // made anew for the second run
+}
+
+// A page made only when chosen still has its room from the start: the
+// sheet opens as wide and as tall as its largest page wants, so that page
+// is not squeezed into the first page's room when it is chosen.
+TEST_F(PropertySheetTest, TheSheetOpensAsLargeAsItsLargestPageWants) {
+  LoggingPage html(9104, "html");
+  sheet.AddPage(&html);
+  QSize wanted;  // what the large page asks for, measured alone (inside a window, as a page is)
+  {
+    QWidget window;
+    auto* alone = new QWidget(&window);
+    ASSERT_TRUE(framework::LoadDialogTemplate(9104, alone));
+    wanted = alone->sizeHint();
+  }
+  DialogResponder dialogs;
+  dialogs.then<CPropertySheet>([&](CPropertySheet& s) {
+    ASSERT_EQ(html.GetWidget(), nullptr) << "not made before it is chosen";
+    const QSize opened = s.GetWidget()->size();
+    ClickTab(s, 3);
+    QCoreApplication::processEvents();
+    ASSERT_NE(html.GetWidget(), nullptr);
+    const QSize room = html.GetWidget()->size();
+    EXPECT_GE(room.width(), wanted.width());
+    EXPECT_GE(room.height(), wanted.height());
+    EXPECT_EQ(s.GetWidget()->size(), opened) << "the sheet had the room already";
+    Press(s, IDCANCEL);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// However small the user makes it, the sheet shows each of its tabs whole.
+TEST_F(PropertySheetTest, EveryTabShowsWholeAtTheSmallestSize) {
+  LoggingPage html(9104, "html");
+  LoggingPage records(9105, "records");  // a caption longer than its page is wide
+  sheet.AddPage(&html);
+  sheet.AddPage(&records);
+  DialogResponder dialogs;
+  dialogs.then<CPropertySheet>([&](CPropertySheet& s) {
+    QTabBar* bar = s.GetTabControl();
+    s.GetWidget()->resize(1, 1);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < bar->count(); ++i)
+      EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    Press(s, IDCANCEL);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 // A dialog with a sheet in place of its placeholder control 1003; its OK

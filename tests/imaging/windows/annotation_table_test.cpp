@@ -86,6 +86,29 @@ TEST_F(AnnotationTable, WithoutEntriesTheCountIsZeroAndNothingToPrintBackUpOrCle
   EXPECT_TRUE(ran);
 }
 
+// Each button says what it works on: the list, not just "Print...".
+TEST_F(AnnotationTable, TheButtonsNameTheListTheyWorkOn) {
+  OpenPictures();
+  ASSERT_NE(doc, nullptr);
+  const std::map<int, std::string> captions = {
+      {3071, "&Print Annotation List..."},
+      {3074, "&Back Up Annotation List..."},
+      {3168, "C&lear Annotation List"},
+      {3075, "&Merge File into Annotation List..."},
+      {3077, "&Replace Annotation List with File..."},
+      {3070, "&Close"},
+  };
+  std::map<int, std::string> shown;
+  Run([&](AnnotationManagerDlg& dlg) {
+    for (const auto& [id, caption] : captions) {
+      QWidget* button = dlg.GetDlgItem(id)->GetWidget();
+      shown[id] = framework::GetControlText(button).toStdString();
+      EXPECT_GE(button->width(), button->sizeHint().width()) << caption << " is cut";
+    }
+  });
+  EXPECT_EQ(shown, captions);
+}
+
 TEST_F(AnnotationTable, BackUpThenReplaceAndMergeIntoAnotherTextbase) {
   OpenPictures();
   ASSERT_NE(doc, nullptr);
