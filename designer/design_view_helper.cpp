@@ -234,6 +234,16 @@ int CDesignViewHelper::AfterObjectOpened() {
     AddToSelection(first);
     SetCurrentBox(first);
   }
+  // The design takes the keyboard focus of the main window. The box that
+  // held it went with the form this one replaced, while the Open dialog
+  // had the main window inactive; activated again with no focus of its
+  // own, the main window would give it to the first window of its focus
+  // chain (the query window), which the client area then makes active, and
+  // the click that activated it would not reach the designer's close
+  // button.
+  if (!FocusCurrentBox() && m_view) m_view->SetFocus();
+  // The position panes describe the box the design starts on.
+  UpdatePositionStatus();
   return 0;
 }
 

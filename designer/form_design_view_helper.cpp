@@ -149,6 +149,8 @@ int CFormDesignViewHelper::OpenDesignCommand() {
     if (!Selection().empty()) EnsureBoxVisible(Selection().front());
   }
   NotifyAllBoxes(static_cast<int>(kBoxChangeCode));
+  // The columns laid out again moved the box the design starts on.
+  UpdatePositionStatus();
   if (m_view) m_view->PostMessage(WM_FV_RECALCEXTENT);
   return 0;
 }

@@ -250,6 +250,11 @@ void fwSetObjectDateText(CWnd* wnd, int id, const TBOBJINFO& info, bool showGene
 const std::string& fwSetPathText(CWnd* control, const std::string& name, const std::string& folder, int kind) {
   QWidget* widget = control ? control->GetWidget() : nullptr;
   if (!widget) return name;
+  // No file is shown as none: a bare folder or extension names no file.
+  if (name.empty()) {
+    framework::SetControlText(widget, QString());
+    return name;
+  }
   const std::string formatted = uFormatFileName(name, folder, kind);
   std::string formattedFolder;
   std::string formattedName;

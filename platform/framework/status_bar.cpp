@@ -17,6 +17,24 @@ constexpr char kPaneProperty[] = "quillonPaneStyle";
 constexpr char kWidthProperty[] = "quillonPaneWidth";
 constexpr int kPaneMargin = 4;  // pixels on each side of a pane's text
 
+// A pane whose text shows only while it is enabled: a disabled pane (a
+// lock key that is off, or whose state cannot be read) is blank. A
+// transparent text colour is not enough: styles that etch or dither
+// disabled text draw it once more in colours of their own.
+class StatusPane : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (isEnabled()) {
+      QLabel::paintEvent(event);
+    } else {
+      QFrame::paintEvent(event);
+    }
+  }
+};
+
 }  // namespace
 
 bool CStatusBar::Create(CWnd* parent, UINT id) {
@@ -71,10 +89,10 @@ bool CStatusBar::SetIndicators(const UINT* ids, int count) {
   }
   const QFontMetrics metrics(bar->font());
   for (int i = 0; i < count; ++i) {
-    QLabel* pane = i < kept ? Pane(i) : new QLabel(bar);
+    QLabel* pane = i < kept ? Pane(i) : new StatusPane(bar);
     if (i >= kept) {
-      // A disabled pane shows no text: the lock-key indicators vanish
-      // rather than turn grey.
+      // A disabled pane shows no text (StatusPane): the lock-key
+      // indicators vanish rather than turn grey.
       QPalette palette = pane->palette();
       palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::transparent);
       pane->setPalette(palette);

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -15,6 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 #include <QUrl>
 #include <tuple>
 
@@ -182,6 +187,52 @@ TEST_F(MainFrameTest, ProgressInPerCentWithoutStop) {
   }
   frame->EndProgress();
   EXPECT_EQ(frame->GetStatusMode(), 0);
+}
+
+// The lock-key panes stay blank, since the lock keys cannot be read here,
+// and the overtype pane shows only while the active window overtypes. What
+// counts is what is drawn, also by a style that draws disabled text
+// etched (once more, in a light colour).
+TEST_F(MainFrameTest, LockKeyPanesDrawNothingAndOvertypeOnlyWhenOn) {
+  FrameDoc* doc = OpenBooks();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(OpenWindow(131, doc), nullptr);
+  CMainFrame* frame = Main();
+  ASSERT_EQ(frame->SetStatusMode(5), 0);
+  CStatusBar& bar = frame->GetStatusBar();
+  std::unique_ptr<QStyle> etching(QStyleFactory::create("Windows"));
+  ASSERT_NE(etching, nullptr);
+  ASSERT_TRUE(etching->styleHint(QStyle::SH_EtchDisabledText) || etching->styleHint(QStyle::SH_DitherDisabledText));
+  // Whether the pane draws anything of its text.
+  const auto drawn = [&](UINT id, QStyle* style) {
+    bar.GetStatusBarCtrl()->layout()->activate();
+    auto* pane = qobject_cast<QLabel*>(bar.GetStatusBarCtrl()->childAt(bar.GetItemRect(bar.CommandToIndex(id)).center()));
+    if (!pane) return true;
+    QStyle* own = pane->style();
+    if (style) pane->setStyle(style);
+    const QImage shown = pane->grab().toImage();
+    const QString text = pane->text();
+    pane->setText(QString());
+    const QImage blank = pane->grab().toImage();
+    pane->setText(text);
+    if (style) pane->setStyle(own);
+    return shown != blank;
+  };
+  const struct {
+    bool overtyping;
+    bool ovr;
+  } cases[] = {{false, false}, {true, true}, {false, false}};
+  for (const auto& c : cases) {
+    FrameDoc::overstrike = c.overtyping;
+    app.OnIdle(0);
+    for (QStyle* style : {static_cast<QStyle*>(nullptr), etching.get()}) {
+      SCOPED_TRACE(std::string(style ? "etching style" : "own style") + (c.overtyping ? ", overtyping" : ""));
+      EXPECT_EQ(drawn(ID_INDICATOR_OVR, style), c.ovr);
+      EXPECT_FALSE(drawn(ID_INDICATOR_CAPS, style));
+      EXPECT_FALSE(drawn(ID_INDICATOR_NUM, style));
+    }
+  }
+  FrameDoc::overstrike = false;
 }
 
 TEST_F(MainFrameTest, PostedPrivateMessagesRunTheirHandlers) {

@@ -169,6 +169,7 @@ TEST_F(MenuScreenRoad, FromNothingDesignSaveChooseShowAndSearch) {
   dialogs.then<CAskTBMFile>([](CAskTBMFile& d) {
     EXPECT_EQ(d.CheckedIndex(), 1);
     EXPECT_FALSE(d.GetDlgItem(IDC_FIRST_CHOICE)->IsWindowEnabled()) << "no current menu screen to open";
+    EXPECT_EQ(d.GetDlgItemText(1145), "") << "Current File names no file (not a bare extension)";
     platform::Press(d, IDOK);
   });
   AnswerFile(menus + "road.cbm");

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -278,6 +280,75 @@ TEST_F(NewUserWalk5, TheFirstClickOnTheCloseButtonAfterADragClosesTheDesigner) {
       Pump();
     }
   }
+}
+
+// The close button of a sub-window's title bar clicked as the window
+// system gives the click to the program's window.
+void ClickCloseButton(QMdiSubWindow* sub) {
+  QWidget* top = sub->window();
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  QStyleOptionTitleBar bar;
+  bar.initFrom(sub);
+  bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+  bar.titleBarFlags = sub->windowFlags();
+  bar.titleBarState = static_cast<int>(sub->windowState());
+  bar.subControls = QStyle::SC_All;
+  const QRect close = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, sub);
+  ASSERT_TRUE(close.isValid());
+  const QPoint at = sub->mapTo(top, close.center());
+  QTest::mouseMove(window, at);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// What a user met three times in a row: the display window on a saved
+// form, Design Form, the saved form chosen in Open Form with Return, and
+// the first click on the designer's close button made the query window
+// active instead. The form opened replaced the boxes, the focused one
+// among them, while Open Form had the main window inactive; activated
+// again with no focus of its own, the main window gave it to the query
+// window, which the client area then made active.
+TEST_F(FormDesignerWindow, AfterASavedFormIsOpenedWithReturnTheFirstClickOnTheCloseButtonClosesTheDesigner) {
+  StoreForm("Shown", OBJF_DISPLAY, {1, 2});
+  TBOBJINFO shown;
+  shown.name = "Shown";
+  shown.flags = OBJF_DISPLAY;
+  ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_DISPLAY, shown, CURRENT_BY_USER), ST_OK);
+  if (!doc->FindViewOfKind(KIND_QUERY_SCREEN)) ASSERT_NE(doc->ShowWindowOfKind(KIND_QUERY_SCREEN), nullptr);
+  doc->CloseWindowOfKind(KIND_DISPLAY);
+  Pump();
+  ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);
+  Pump();
+  QWidget* main = Main()->GetMainWindow();
+  main->activateWindow();
+  Pump();
+  bool returned = false;
+  ASSERT_NE(Design([&](CAskLoadObject& d) {
+              platform::Choose(d, 3029, ROW_EXISTING);
+              auto* list = d.GetDlgItemWidget<QListWidget>(3079);
+              for (int row = 0; list && row < list->count(); ++row)
+                if (list->item(row)->text().startsWith("Shown")) platform::Choose(d, 3079, row);
+              QWidget* dialog = d.GetWidget();
+              QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+              returned = !dialog->isVisible();
+              if (!returned) platform::Press(d, IDOK);
+            }),
+            nullptr);
+  EXPECT_TRUE(returned) << "Return did not choose the form";
+  EXPECT_EQ(Helper().m_reference.name, "Shown");
+  auto* sub = qobject_cast<QMdiSubWindow*>(View()->GetParentFrame()->GetWidget()->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  // The window system gives the main window back once the dialog is gone.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  Pump();
+  main->activateWindow();
+  Pump();
+  EXPECT_EQ(Main()->GetMdiArea()->activeSubWindow(), sub) << "another window became active";
+  ClickCloseButton(sub);
+  Pump();
+  EXPECT_EQ(View(), nullptr) << "the first click did not close the designer";
 }
 
 // Open Form with a saved form chosen: its created date and time shown
