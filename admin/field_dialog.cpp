@@ -363,6 +363,18 @@ bool CDefineTextbaseFieldDlg::SomethingToApply() const {
   return m_edit->pendingList || (m_nameEdited && !TypedName().isEmpty()) || m_pageModified;
 }
 
+bool CDefineTextbaseFieldDlg::DefinesNewField() const {
+  if (m_edit->currentField == 0) return true;
+  if (!m_nameEdited) return false;
+  const QString typed = TypedName();
+  if (typed.isEmpty()) return false;
+  const CDBHeader& header = Header();
+  for (uint16_t fno = 1; fno <= header.FieldCount(); ++fno) {
+    if (typed.compare(QString::fromStdString(header.Field(fno)->name), Qt::CaseInsensitive) == 0) return false;
+  }
+  return true;
+}
+
 bool CDefineTextbaseFieldDlg::ChangeEnabled() const {
   return m_edit->currentField != 0 && !(Work().flags & FF_DELETED_DATA) && SomethingToApply();
 }

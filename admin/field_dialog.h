@@ -134,6 +134,10 @@ class CDefineTextbaseFieldDlg : public CDialog {
   void Refresh();
   void SetPageModified();
   void UpdateButtons();
+  // The screen defines a field still to be added: none is shown, or the
+  // name typed is no field's yet. Such a field takes its type's own
+  // choices, never those of the field it was typed over.
+  bool DefinesNewField() const;
   bool PendingEmpty() const { return m_edit->pendingList == nullptr; }
   // Applies the pending changes of the field on screen before it is left:
   // kNothingToApply, IDYES (applied), IDNO, IDCANCEL or kApplyFailed.

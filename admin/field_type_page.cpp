@@ -137,10 +137,15 @@ void CDefineFieldTypePage::OnTypeChosen() {
     return;
   }
   const uint16_t before = f.indexFlags;
+  const bool fresh = m_dlg->DefinesNewField();
   Record(CHGC_TYPE, type);
-  // The index choices the new type does not allow are named; the others
-  // stay as they were.
-  if (const uint16_t dropped = admIndexChoicesDropped(before, Work().indexFlags)) {
+  // A field being defined has chosen nothing yet: what the field shown
+  // before it had chosen, or lost to its own type, is not carried over.
+  // An existing field keeps the index choices the new type allows, and
+  // those it does not are named.
+  if (fresh) {
+    Work().indexFlags = dbDefaultIndexFlags(type);
+  } else if (const uint16_t dropped = admIndexChoicesDropped(before, Work().indexFlags)) {
     std::string names, name, typeName;
     for (const auto& [flag, id] : kChoiceNames)
       if (dropped & flag) {

@@ -771,16 +771,16 @@ std::string admBuildStructureSummary(const CTX& ctx, DBEDIT& edit, const CDBHead
         entry.setFlag(UPDF_SPECIAL_INDEXING | UPDF_RECREATE_WORDS);
       if (((of ^ nf) & (IF_LEADING_ARTICLES | IF_WORD_BY_WORD)) && nTerm && !entry.testFlag(UPDF_ADD_TERMS))
         entry.setFlag(UPDF_SPECIAL_INDEXING | UPDF_RECREATE_TERMS);
-      if (((of ^ nf) & IF_NUMERIC) && (nWord || nTerm)) {
-        entry.setFlag(UPDF_SPECIAL_INDEXING);
-        if (nWord && !entry.testFlag(UPDF_ADD_WORDS)) entry.setFlag(UPDF_RECREATE_WORDS);
-        if (nTerm && !entry.testFlag(UPDF_ADD_TERMS)) entry.setFlag(UPDF_RECREATE_TERMS);
-      }
+      // Numeric filing orders terms; the word index never reads it.
+      if (((of ^ nf) & IF_NUMERIC) && nTerm && !entry.testFlag(UPDF_ADD_TERMS))
+        entry.setFlag(UPDF_SPECIAL_INDEXING | UPDF_RECREATE_TERMS);
     }
-    if (entry.testFlag(UPDF_RICH_TEXT)) {
+    // Another type reads the field's values anew: every index it keeps is
+    // made again, and the confirmation says so.
+    if (entry.testFlag(UPDF_TYPE_CHANGED)) {
       indexChanged = indexChanged || nWord || nTerm;
-      if (nWord) entry.setFlag(UPDF_RECREATE_WORDS);
-      if (nTerm) entry.setFlag(UPDF_RECREATE_TERMS);
+      if (nWord && !entry.testFlag(UPDF_ADD_WORDS)) entry.setFlag(UPDF_RECREATE_WORDS);
+      if (nTerm && !entry.testFlag(UPDF_ADD_TERMS)) entry.setFlag(UPDF_RECREATE_TERMS);
     }
     static const std::pair<uint32_t, uint16_t> kLines[] = {
         {UPDF_ADD_WORDS, 17444},       {UPDF_REMOVE_WORDS, 17446},   {UPDF_ADD_TERMS, 17445},

@@ -11,6 +11,7 @@
 #include "admin/dump_read_ahead.h"
 #include "admin/record_pass.h"
 #include "app/app_context.h"
+#include "app/app_options.h"
 #include "app/application.h"
 #include "engine/server.h"
 #include "app/dialogs/file_dialogs.h"
@@ -596,7 +597,14 @@ void admOnLoadNewTextbase(CFvarTNGApp& app) {
     if (fwAskQuestion(ctx, IDS_LOAD_MAKE_TEXTBASE_FIRST, path) != IDYES) return;
     CDocument* before = app.GetCurrentDocument();
     // File > New takes the name the user gave here: it is not asked twice.
+    // The textbase is made to be loaded, not to be worked in: an empty
+    // textbase's offer to enter its first records is not made (the load
+    // is what fills it, and the textbase is closed again at once).
+    CTrlAppOptions* options = app.Context().appOptions.get();
+    const uint8_t notify = options ? options->EmptyTBNotify : 0;
+    if (options) options->EmptyTBNotify = 0;
     app.NewTextbase(path);
+    if (options) options->EmptyTBNotify = notify;
     auto* made = dynamic_cast<CFvarTNGDoc*>(app.GetCurrentDocument());
     if (!made || made == before) return;
     path = made->GetPathName().toStdString();

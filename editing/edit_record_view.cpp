@@ -404,11 +404,11 @@ void CRecordEditingView::OnUpdateShowImages(CCmdUI* pCmdUI) {
 int32_t CRecordEditingView::RecordToPrint() {
   // The record as stored is printed: unsaved changes are saved first when
   // the user says so.
-  const int32_t recno = m_editing->GetRecno();
   if (m_editing->PrepareSave() && g_engineCtx && fwAskQuestion(*g_engineCtx, IDS_PRINT_UNSAVED) == IDYES)
     OnSaveRecord();
   if (g_engineCtx) g_engineCtx->engineOptions.printFlag = 1;
-  return recno;
+  // Read after the save: a new record saved just now has its number.
+  return m_editing->GetRecno();
 }
 
 void CRecordEditingView::OnPrint() {
@@ -438,7 +438,7 @@ BEGIN_MESSAGE_MAP(CEditRecordView, CRecordEditingView)
   ON_COMMAND(ID_DELETE_RECORD, &CEditRecordView::OnDeleteRecord)
   ON_UPDATE_COMMAND_UI(ID_DELETE_RECORD, &CEditRecordView::OnUpdateDeleteRecord)
   ON_COMMAND(ID_PRINT_PREVIEW, &CEditRecordView::OnPrintPreview)
-  ON_UPDATE_COMMAND_UI(ID_PRINT_PREVIEW, &CEditRecordView::OnUpdatePrint)
+  ON_UPDATE_COMMAND_UI(ID_PRINT_PREVIEW, &CEditRecordView::OnUpdatePrintPreview)
   ON_COMMAND(ID_COPY_RECORD, &CEditRecordView::OnCopyRecord)
   ON_UPDATE_COMMAND_UI(ID_COPY_RECORD, &CEditRecordView::OnUpdateCopyRecord)
 END_MESSAGE_MAP()
@@ -475,6 +475,11 @@ void CEditRecordView::OnDeleteRecord() {
 }
 
 void CEditRecordView::OnUpdateDeleteRecord(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_editing->TestState(kNoDeleteStates)); }
+
+// Offered whatever the window holds: on a window with no saved record (a
+// blank new one) it says there is nothing to print, never greyed without
+// a reason.
+void CEditRecordView::OnUpdatePrintPreview(CCmdUI* pCmdUI) { pCmdUI->Enable(fwHasPrinterSetUp()); }
 
 void CEditRecordView::OnPrintPreview() {
   const int32_t recno = RecordToPrint();

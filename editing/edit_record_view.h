@@ -112,6 +112,7 @@ class CEditRecordView : public CRecordEditingView {
   void OnDeleteRecord();
   void OnUpdateDeleteRecord(CCmdUI* pCmdUI);
   void OnPrintPreview();
+  void OnUpdatePrintPreview(CCmdUI* pCmdUI);
   void OnCopyRecord();
   void OnUpdateCopyRecord(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()

@@ -97,6 +97,10 @@ enum : uint16_t {
   IDS_IMPORT_NO_MATCH = 21609,
   IDS_IMPORT_MATCH_LOCKED = 21610,
   IDS_IMPORT_STOPPED_COLUMNS = 21611,  // the end message when the user declined a column
+  // Why a line or record was skipped: it holds nothing to store.
+  IDS_IMPORT_SKIP_EMPTY_LINE = 63852,  // "an empty line"
+  IDS_IMPORT_SKIP_SEPARATORS = 63853,  // "separators only, no value"
+  IDS_IMPORT_SKIP_NO_VALUE = 63854,    // "no value for a field of this textbase"
 };
 
 struct IMPDESC {
@@ -165,6 +169,10 @@ struct IMPDESC {
   std::atomic<uint32_t> added{0};
   std::atomic<uint32_t> rejected{0};
   std::atomic<uint32_t> replaced{0};    // amended, replaced or deleted (thirdCount)
+  // Lines (delimited text) or records read that held nothing to store: an
+  // empty line, separators only, no value for a field. With the three
+  // counts above they account for every one read.
+  std::atomic<uint32_t> skipped{0};
   std::atomic<int32_t> notAllUpdated{0}; // a matching record was locked or not writable
   // Rejected records whose text could not be kept in the exception file (it
   // could not be made or written): the run stopped with that error.
@@ -176,6 +184,8 @@ struct IMPDESC {
   // kept whether or not an exception file is written.
   static constexpr size_t kMaxRejectionsKept = 5;
   std::vector<std::string> rejections;
+  // The first skipped ones the same way ("line 4: an empty line").
+  std::vector<std::string> skips;
   uint16_t endMessageId = 0;        // a message to show at the end (0 none)
   std::string idleText;
   std::string questionText;         // the name the pending question is about

@@ -103,6 +103,10 @@ class CTaggedRecordReader {
   // left, or the ":::" line or a dump's end line has been read. The last
   // record needs no "$".
   bool ReadRecord(TAGGEDRECORD& out);
+  // With this on, a "$" that ends no field (an empty record, as a writer
+  // writes one) is a record of its own, with no field, rather than passed
+  // over: an import counts every record it was given.
+  void SetEmptyRecords(bool on) { emptyRecords_ = on; }
   // The count of the dump's end line once it has been read, else -1.
   int64_t DumpEndCount() const { return endCount_; }
   // The ":::" line was read: the lines after it are annotation keys, for
@@ -116,6 +120,7 @@ class CTaggedRecordReader {
   uint32_t lineNo_ = 0;
   int32_t nextRecno_ = 0;  // a number line read at the end of the record before
   bool annotations_ = false;
+  bool emptyRecords_ = false;
   int64_t endCount_ = -1;
   std::vector<TAGGEDPROBLEM> problems_;
 };

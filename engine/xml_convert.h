@@ -36,8 +36,10 @@ enum : int {
 enum : uint16_t {
   IDS_XML_NO_FACILITY = 17536,
   IDS_XML_INIT_FAILED = 17537,
-  IDS_XML_READ_XML = 17538,    // "Error reading XML file '%s' - %s line %d."
-  IDS_XML_READ_XSL = 17539,    // "Error reading XSL file '%s' - %s line %d."
+  IDS_XML_READ_XML = 17538,    // "Error reading XML file '%s' - %s, at line %d."
+  IDS_XML_READ_XSL = 17539,    // "Error reading XSL file '%s' - %s, at line %d."
+  IDS_XML_READ_XML_NO_LINE = 63850,  // the same where no line is known
+  IDS_XML_READ_XSL_NO_LINE = 63851,
   IDS_XML_TRANSFORM = 17540,   // "Error transforming XML file '%s'."
   IDS_XML_GENERAL = 17423,
 };

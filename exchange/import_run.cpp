@@ -78,6 +78,13 @@ std::string imxImportResultText(CTX& ctx, const IMPDESC& desc, const std::string
   } else {
     wuLoadString(ctx, text, id, word, file, added, rejected, replaced, third, h, m, s);
   }
+  if (const uint32_t skipped = desc.skipped.load()) {
+    std::string lines;
+    for (const std::string& where : desc.skips) lines += "\n  " + where;
+    if (skipped > desc.skips.size()) lines += "\n  ...";
+    wuLoadString(ctx, more, IDS_IMPORT_SKIPPED, static_cast<long>(skipped), lines);
+    text += "\n" + more;
+  }
   if (const uint32_t lost = desc.rejectedNotKept.load()) {
     wuLoadString(ctx, more, IDS_IMPORT_NOT_KEPT, static_cast<long>(lost));
     text += "\n" + more;

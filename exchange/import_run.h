@@ -36,6 +36,7 @@ enum : uint16_t {
   IDS_IMPORT_SEE_EXCEPTIONS = 62978,   // "See your exception file '%s'"
   IDS_IMPORT_SEE_LOG = 62979,          // "See your textbase log file."
   IDS_IMPORT_NOT_KEPT = 62980,         // "%li rejected records could not be kept in the exception file."
+  IDS_IMPORT_SKIPPED = 63855,          // "%li skipped, holding nothing to store:%s" (the first, with why)
 };
 
 // The result message of a finished run: 16592 with no rejected record,
@@ -46,7 +47,9 @@ enum : uint16_t {
 uint16_t imxImportResultId(const IMPDESC& desc, bool textbaseLogs);
 // The result's text: the message above, or after a run that ended on an
 // error 62977 (the counts: what was stored) with the same pointer to the
-// exception file or log; then 62980 when rejected records were not kept.
+// exception file or log; then 63855 with the lines or records skipped
+// for holding nothing to store (so that the counts add up to all that was
+// read), and 62980 when rejected records were not kept.
 // `notCompleteId`, when not 0, takes the place of the message above for a
 // run that read all it was given but must not be called complete (the
 // same arguments as 62977).

@@ -22,15 +22,19 @@ bool DelimitedReader::ReadRow(DelimitedRow& row) {
   row = DelimitedRow();
   const std::string_view text = text_;
   // Blank lines and comments between rows.
+  bool commentEnds = false;  // the line end met next ends a comment
   for (;;) {
     if (pos_ >= text.size()) return false;
     if (const size_t n = LineEndAt(text, pos_)) {
+      if (recordIsLineEnd_ && !commentEnds) row.emptyLinesBefore.push_back(line_);
+      commentEnds = false;
       pos_ += n;
       ++line_;
       continue;
     }
     if (At(pos_, t_.comment)) {
       while (pos_ < text.size() && !LineEndAt(text, pos_)) ++pos_;
+      commentEnds = true;
       continue;
     }
     break;

@@ -24,6 +24,10 @@ struct DelimitedRow {
   uint32_t line = 0;       // the line the row begins on (from 1)
   std::string raw;         // the row as it stood, with its record token
   bool openQuote = false;  // a quoted value still open at the end of the text
+  // Empty lines passed over before the row (or before the end, when there
+  // is no row left), where rows are lines: a caller that accounts for every
+  // line names them.
+  std::vector<uint32_t> emptyLinesBefore;
 };
 
 // The length of a line end ("\r\n", "\n" or "\r") at `pos`, 0 when none.

@@ -67,6 +67,7 @@ struct InRecord {
   std::string badArg;
   uint32_t badLine = 0;
   std::string badText;     // a finished reason (an engine error's text)
+  uint16_t emptyWhy = IDS_IMPORT_SKIP_NO_VALUE;  // why it is skipped when it holds no value
 };
 
 }  // namespace
@@ -79,8 +80,10 @@ void IMPDESC::ResetResults() {
   added = 0;
   rejected = 0;
   replaced = 0;
+  skipped = 0;
   notAllUpdated = 0;
   rejections.clear();
+  skips.clear();
   elapsedH = elapsedM = elapsedS = 0;
   endMessageId = 0;
   fastLoadState = FASTLOAD_IDLE;
@@ -193,6 +196,7 @@ struct CImportCtx::Impl {
   std::unique_ptr<engine::DelimitedReader> delimited;
   std::string comment;
   bool columnsPending = false;
+  bool readingNames = false;  // the row of field names is being read
 
   // The exception file (made at the first rejected record). Once it cannot
   // be made or written, the run stops with its error (exceptionsError) and
@@ -202,7 +206,7 @@ struct CImportCtx::Impl {
   ERRORDESC exceptionsError;
 
   // Counts of the group not yet committed.
-  uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0;
+  uint32_t pendingAdded = 0, pendingRejected = 0, pendingReplaced = 0, pendingSkipped = 0;
   size_t chunkLimit = kChunkRecords;
   bool express = false;
   bool bulkPath = false;  // the store sends each group in bulk and tells its phases (imxBeginExpressLoad)
@@ -238,6 +242,8 @@ struct CImportCtx::Impl {
   int ApplyMatch(InRecord& rec, const std::vector<int32_t>& targets);
   std::vector<int32_t> Matches(const InRecord& rec);
   void Reject(InRecord& rec);
+  void Skip(uint32_t line, uint16_t why);
+  void SkipEmptyLines(const std::vector<uint32_t>& lines);
   void ExceptionsFailed();
   bool Commit();
   void UpdateElapsed();
@@ -343,6 +349,7 @@ int CImportCtx::InitializeImport() {
         return true;
       }
     });
+    m.tagged->SetEmptyRecords(true);
   }
   if (m.db->BeginWriteBatch() != ST_OK) return 1;
   m.batchOpen = true;
@@ -367,7 +374,10 @@ bool CImportCtx::Impl::PrepareColumns() {
   if (d.fieldOrder == IMPORDER_FIRST_ROW) {
     std::vector<std::string> names;
     InRecord row;
-    if (!ReadDelimitedRow(names, row)) return true;  // an empty file
+    readingNames = true;
+    const bool named = ReadDelimitedRow(names, row);
+    readingNames = false;
+    if (!named) return true;  // an empty file
     headerRow = row.raw;
     for (size_t i = 0; i < names.size(); ++i) {
       std::string name = names[i];
@@ -420,9 +430,13 @@ bool CImportCtx::Impl::ReadDelimitedRow(std::vector<std::string>& values, InReco
       delimited->Restore(before);
       continue;
     }
-    if (!got) return false;
+    if (!got) {
+      SkipEmptyLines(row.emptyLinesBefore);
+      return false;
+    }
     break;
   }
+  SkipEmptyLines(row.emptyLinesBefore);
   values = std::move(row.values);
   rec.line = row.line;
   rec.raw = std::move(row.raw);
@@ -462,6 +476,8 @@ bool CImportCtx::Impl::ReadDelimited(InRecord& rec) {
   std::vector<std::string> values;
   if (!ReadDelimitedRow(values, rec)) return false;
   if (rec.badReason) return true;
+  if (std::all_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); }))
+    rec.emptyWhy = IDS_IMPORT_SKIP_SEPARATORS;
   if (values.size() > columns.size()) {
     // An empty last value after a final separator is no extra value.
     while (values.size() > columns.size() && values.back().empty()) values.pop_back();
@@ -743,7 +759,7 @@ int CImportCtx::Impl::ApplyMatch(InRecord& rec, const std::vector<int32_t>& targ
 
 void CImportCtx::Impl::Import(InRecord& rec) {
   if (rec.badReason) return Reject(rec);
-  if (rec.fields.empty()) return;  // nothing to import (every value passed over)
+  if (rec.fields.empty()) return Skip(rec.line, rec.emptyWhy);
   const bool matching = desc->match != IMPMATCH_NONE && desc->matchFields[0] != 0;
   std::vector<int32_t> targets;
   if (matching) targets = Matches(rec);
@@ -784,6 +800,23 @@ void CImportCtx::Impl::ExceptionsFailed() {
   exceptionsError = Ctx().errorDesc;
   Ctx().errorDesc.Clear();
   if (!exceptionsError.Pending()) engine::raiseSysError(exceptionsError, ERRT_WRITE, EIO, desc->exceptionFile);
+}
+
+// A line or record with nothing to store is counted and named, not lost.
+void CImportCtx::Impl::Skip(uint32_t line, uint16_t why) {
+  ++pendingSkipped;
+  if (desc->skips.size() >= IMPDESC::kMaxRejectionsKept) return;
+  std::string where;
+  wuLoadString(Ctx(), where, desc->format == IMPFMT_XML ? IDS_IMPORT_AT_RECORD : IDS_IMPORT_AT_LINE,
+               static_cast<unsigned long>(line), Text(why));
+  desc->skips.push_back(where);
+}
+
+// Empty lines between the rows of delimited text (not those before the
+// first row of field names).
+void CImportCtx::Impl::SkipEmptyLines(const std::vector<uint32_t>& lines) {
+  if (readingNames) return;
+  for (const uint32_t line : lines) Skip(line, IDS_IMPORT_SKIP_EMPTY_LINE);
 }
 
 void CImportCtx::Impl::Reject(InRecord& rec) {
@@ -840,7 +873,8 @@ bool CImportCtx::Impl::Commit() {
     desc->replaced += pendingReplaced;
   }
   desc->rejected += pendingRejected;
-  pendingAdded = pendingRejected = pendingReplaced = 0;
+  desc->skipped += pendingSkipped;
+  pendingAdded = pendingRejected = pendingReplaced = pendingSkipped = 0;
   if (exceptions) tflush(exceptions);
   if (!atEnd && ok) {
     ok = db->BeginWriteBatch() == ST_OK;

@@ -145,6 +145,10 @@ bool CTaggedRecordReader::ReadRecord(TAGGEDRECORD& out) {
     ++lineNo_;
     if (line == "$") {
       if (!out.fields.empty()) return true;
+      if (emptyRecords_) {
+        out.firstLine = lineNo_;
+        return true;
+      }
       continue;
     }
     if (line.empty()) continue;

@@ -10,6 +10,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -63,10 +64,25 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
+// The parser's message without its line end. A line the parser names
+// inside it is where an element began ("... in tag b line 2"); it is said
+// so, apart from the line of the error that the message adds after it.
 std::string Trimmed(const char* message) {
   std::string s = message ? message : "";
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
+  std::string out;
+  for (size_t at = 0;;) {
+    const size_t found = s.find(" line ", at);
+    const bool number = found != std::string::npos && found + 6 < s.size() &&
+                        std::isdigit(static_cast<unsigned char>(s[found + 6]));
+    if (!number) {
+      out.append(s, at, std::string::npos);
+      return out;
+    }
+    out.append(s, at, found - at);
+    out += " begun on line ";
+    at = found + 6;
+  }
 }
 
 bool IsUrl(const std::string& name) { return name.rfind("http://", 0) == 0 || name.rfind("https://", 0) == 0; }
@@ -132,7 +148,13 @@ STATUS XMLTransCtx::Initialize(CDBCtx& dbctx, IMPDESC& desc) {
 void XMLTransCtx::setError(uint16_t id, const std::string& text1, const std::string& text2, int number) {
   if (errorSet_.load()) return;  // the first error is the cause
   std::string message;
-  wuLoadString(*dbctx_->Ctx(), message, id, text1, text2, number);
+  // A reason without a line of its own is not given "line 0".
+  if (number <= 0 && id == IDS_XML_READ_XML)
+    wuLoadString(*dbctx_->Ctx(), message, IDS_XML_READ_XML_NO_LINE, text1, text2);
+  else if (number <= 0 && id == IDS_XML_READ_XSL)
+    wuLoadString(*dbctx_->Ctx(), message, IDS_XML_READ_XSL_NO_LINE, text1, text2);
+  else
+    wuLoadString(*dbctx_->Ctx(), message, id, text1, text2, number);
   dbctx_->ErrorDesc().SetError(id);
   dbctx_->ErrorDesc().SetErrStg(message);
   errorSet_ = true;

@@ -328,6 +328,41 @@ TEST_F(LoadNewTextbase, ANameNotMadeYetIsOfferedToFileNewAndNothingElseHappens) 
   EXPECT_EQ(Current(), nullptr);
 }
 
+// Load into a name not made yet, its structure copied from the dump's
+// textbase: what is said is the question of File > New and the load's
+// result. The new textbase is not opened for use on the way, so nothing
+// offers to enter its first records (the load is what fills it).
+TEST_F(LoadNewTextbase, ATextbaseMadeForTheLoadIsLoadedWithoutSayingItWillBeEdited) {
+  const std::string dump = tb.dir().file("all.dmp");
+  Dump("source", dump);
+  Options().EmptyTBNotify = 1;  // an empty textbase opened for use says so
+  const std::string fresh = tb.path("fresh");
+  ChooseNoting(fresh);
+  dialogs.then<CSQLServerDlg>([](CSQLServerDlg& dlg) { platform::Press(dlg, IDOK); });
+  dialogs.then<AskDBStrucSourceDlg>([](AskDBStrucSourceDlg& dlg) {
+    platform::Press(dlg, AskDBStrucSourceDlg::IDC_COPY);
+    platform::Press(dlg, IDOK);
+  });
+  ChooseNoting(tb.path("source"));
+  dialogs.then<AskTBCopyOptionsDlg>([](AskTBCopyOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
+  ChooseNoting(dump);
+  dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
+  WaitFor<CReloadTBStatus>();
+  const size_t before = Boxes().size();
+  boxes.answer(IDYES).answer(IDOK).answer(IDOK);  // the last one spare
+  Run(32844);
+  EXPECT_EQ(files.pending(), 0u);
+  EXPECT_EQ(dialogs.pending(), 0u);
+  const std::vector<std::string> all = Boxes();
+  const std::vector<std::string> said(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+  ASSERT_EQ(said.size(), 2u) << (said.size() > 1 ? said[1] : std::string());
+  EXPECT_EQ(said[0].rfind("The textbase '" + fresh + "' does not exist yet.", 0), 0u) << said[0];
+  EXPECT_EQ(said[1].rfind("Load of '" + dump + "' complete.\n\n5 added, 0 rejected", 0), 0u) << said[1];
+  EXPECT_EQ(boxes.pending(), 1u);
+  EXPECT_EQ(Contents("fresh"), Contents("source"));
+  Options().EmptyTBNotify = 0;
+}
+
 // Dumps and exports killed at random moments over an earlier file of the
 // same name, and dumps that are not whole.
 class DumpKill : public DumpLoadRoundTrip {

@@ -207,6 +207,50 @@ TEST_F(NewUserWalk4, ATypeChangedAndBackKeepsItsIndexesAndNamesWhatItDrops) {
   }
 }
 
+// A field typed over the one on screen starts from its own type's
+// choices: a leading-articles tick the field before lost to Number is not
+// lost for the Text field typed next.
+class FieldDefaults : public FieldTypePage {};
+
+TEST_F(FieldDefaults, TheNextFieldStartsFromItsTypesOwnChoices) {
+  ASSERT_TRUE(Begin(0));
+  const struct {
+    uint8_t first;  // what Author (Text, both indexes) is changed to
+    uint8_t next;   // the type chosen for the field typed next
+    const char* name;
+  } cases[] = {
+      {FT_NUMBER, FT_TEXT, "Depends"},
+      {FT_IMAGE, FT_RICH_TEXT, "Suggests"},
+      {FT_DATE, FT_NUMBER, "Provides"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edited().Field(2)->type = FT_TEXT;
+    Edited().Field(2)->indexFlags = 0x31B;
+    boxes.answer(IDOK);  // what the change of Author drops is named
+    uint16_t shown = 0;
+    RunFields([&](FieldDlg& d) {
+      Select(d, 2);
+      ChooseType(d, c.first);
+      Press(d, FieldDlg::IDC_CHANGE);
+      Name(d, c.name);
+      ChooseType(d, c.next);
+      shown = d.Work().indexFlags;
+      Press(d, FieldDlg::IDC_ADD);
+      Finish(d);
+    });
+    EXPECT_EQ(shown, dbDefaultIndexFlags(c.next)) << "what the page shows before Add";
+    const CDBHeader& h = Edited();
+    const FLDDEF* made = h.Field(h.FieldCount());
+    ASSERT_EQ(made->name, c.name);
+    EXPECT_EQ(made->type, c.next);
+    EXPECT_EQ(made->indexFlags, dbDefaultIndexFlags(c.next));
+    EXPECT_EQ(h.Field(2)->type, c.first);
+    EXPECT_TRUE(h.Field(2)->indexFlags & IF_WORD) << "a changed field keeps the index its new type allows";
+    EXPECT_EQ(boxes.pending(), 0u);
+  }
+}
+
 // Edit Fields at its minimum size: a 14-character name keeps its type in
 // the type column, and the list shows more than a few rows.
 using DialogFit = FieldTypePage;

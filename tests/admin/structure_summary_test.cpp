@@ -264,6 +264,48 @@ TEST_F(StructureSummary, AnEmptyTextbaseNeedsNoRewriteAndNoIndexLines) {
   EXPECT_EQ(edit->updMap[5].after, 0);
 }
 
+// The confirmation names the index each change makes again: numeric
+// filing and leading articles order terms, stop words are the word
+// index's, and another type reads every value anew.
+TEST_F(StructureSummary, TheConfirmationNamesTheIndexEachChangeRemakes) {
+  ASSERT_TRUE(OpenStructure(2));
+  const std::string again = "\nThe textbase indexes must be changed; this may take significant time.\n";
+  const struct {
+    uint16_t fno;
+    uint16_t code;
+    uint32_t value;
+    std::string shown;
+  } cases[] = {
+      {1, CHGC_NUMERIC, 0,
+       "  Special indexing options changed for field 'Title'.\n"
+       "  Will delete and recreate term index for field 'Title'.\n" + again},
+      {1, CHGC_LEADING_ARTICLES_USE, 0,
+       "  Special indexing options changed for field 'Title'.\n"
+       "  Will delete and recreate term index for field 'Title'.\n" + again},
+      {1, CHGC_STOP_WORDS_USE, 0,
+       "  Special indexing options changed for field 'Title'.\n"
+       "  Will delete and recreate word index for field 'Title'.\n" + again},
+      {3, CHGC_TYPE, FT_DATE,
+       "  Changed field 'Year' type from Number to Date.\n"
+       "  Will delete and recreate term index for field 'Year'.\n" + again},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.substr(0, 40));
+    std::unique_ptr<DBEDIT> edit = BeginEdit();
+    edit->dbctx = &Db();
+    admRecordFieldChange(Ctx(), *edit->header, c.fno, CHG_CHANGE, c.code, c.value, 0, nullptr, nullptr, nullptr,
+                         &edit->changes);
+    edit->confirmed = edit->changes;
+    std::string shown;
+    dialogs.then<CDBDesConfirmUpdateDlg>([&](CDBDesConfirmUpdateDlg& dlg) {
+      shown = dlg.GetDlgItemText(CDBDesConfirmUpdateDlg::IDC_SUMMARY).toStdString();
+      platform::Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(admConfirmStructureChanges(*edit), IDCANCEL);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(StructureSummary, OnlyOkWritesTheSummaryToTheLog) {
   ASSERT_TRUE(OpenStructure(2));
   std::unique_ptr<DBEDIT> edit = BeginEdit();

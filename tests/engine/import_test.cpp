@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "engine/import.h"
 #include "engine/records.h"
 #include "engine/tagged_text.h"
+#include "engine/xml_convert.h"
 #include "engine/xlist.h"
 #include "tests/engine/orders_fixture.h"
 
@@ -214,6 +216,86 @@ TEST_F(ImportReaders, BadRecordsGoToTheExceptionFileAndImportOnceMended) {
     EXPECT_EQ(d.rejected.load(), 0u) << c.what;
     EXPECT_EQ(d.added.load(), 1u) << c.what;
     EXPECT_EQ(AllRecords(fresh).size(), before + 1) << c.what;
+  }
+}
+
+// Every line of delimited text, and every record of tagged text and XML,
+// is added, rejected or skipped with its reason: none is lost between the
+// counts, whatever it holds.
+class ImportAccounts : public ImportReaders {};
+
+TEST_F(ImportAccounts, AddedRejectedAndSkippedMakeUpAllThatWasRead) {
+  const std::string longValue(70000, 'w');
+  const std::string xmlHead =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<trl:Results xmlns:trl=\"urn:quillon:records\">"
+      "<trl:Recordset>\r\n";
+  const struct {
+    const char* what;
+    uint8_t format;
+    std::string input;
+    uint32_t read, added, rejected, skipped;
+    const char* firstSkip;
+  } cases[] = {
+      {"delimited", IMPFMT_DELIMITED,
+       "Title,Author,Year,Notes\r\n"
+       "One,A,1,n\r\n"
+       "\r\n"                                // empty
+       ",,,\r\n"                             // separators only
+       "Short\r\n"                           // fewer values than fields
+       ",,,,,,,,,,,,,,,,,,,,,,,,,\r\n"       // 25 separators
+       "Long,a,1,n,more\r\n"                 // more values than fields
+       "Two,,," + longValue + "\r\n",
+       7, 3, 1, 3, "line 3: an empty line"},
+      {"delimited without a last line end", IMPFMT_DELIMITED, "Title,Year\r\n,\r\nOne,1", 2, 1, 0, 1,
+       "line 2: separators only, no value"},
+      {"tagged", IMPFMT_TAGGED,
+       "Title=One\r\n$\r\n"
+       "$\r\n"                               // a record with no field
+       "\r\n"
+       "Title=\r\n$\r\n"                     // a field with no value
+       "Notes=" + longValue + "\r\n$\r\n"
+       "x\r\n$\r\n"                          // a line that cannot be read
+       "Title=Two\r\n$\r\n",
+       6, 3, 1, 2, "line 3: no value for a field of this textbase"},
+      {"xml", IMPFMT_XML,
+       xmlHead + "<trl:Record><trl:Title>One</trl:Title></trl:Record>\r\n"
+                 "<trl:Record/>\r\n"
+                 "<trl:Record><trl:Title/><trl:Year></trl:Year></trl:Record>\r\n"
+                 "<trl:Record><trl:Year>soon</trl:Year></trl:Record>\r\n"
+                 "<trl:Record><trl:Notes>" + longValue + "</trl:Notes></trl:Record>\r\n"
+                 "</trl:Recordset></trl:Results>\r\n",
+       5, 2, 1, 2, "record 2: no value for a field of this textbase"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "accounts" + std::to_string(n++);
+    CDBCtx fresh;
+    ASSERT_TRUE(tb.Create(name, definition));
+    ASSERT_EQ(tb.Open(fresh, 0, name), ST_OK);
+    WriteFile(Path(name + ".in"), c.input);
+    d.Init(fresh, 0, 1);
+    d.format = c.format;
+    d.importFile = Path(name + ".in");
+    d.fieldOrder = IMPORDER_FIRST_ROW;
+    d.validation = IMPVALID_REJECT;
+    if (c.format == IMPFMT_XML) {
+      XMLTransCtx conv;
+      conv.Initialize(fresh, d);
+      ASSERT_EQ(conv.Convert(), ST_OK) << TextbaseFixture::ErrorText(tb.ctx(), &fresh);
+    }
+    CImportCtx import;
+    ASSERT_EQ(import.Initialize(fresh, d, 1), ST_OK);
+    ASSERT_EQ(import.InitializeImport(), 0) << TextbaseFixture::ErrorText(tb.ctx(), &fresh);
+    imxRunImport(import, d, 0);
+    EXPECT_EQ(d.added.load() + d.rejected.load() + d.replaced.load() + d.skipped.load(), c.read);
+    EXPECT_EQ(d.added.load(), c.added);
+    EXPECT_EQ(d.rejected.load(), c.rejected);
+    EXPECT_EQ(d.skipped.load(), c.skipped);
+    EXPECT_EQ(AllRecords(fresh).size(), c.added);
+    ASSERT_FALSE(d.skips.empty());
+    EXPECT_EQ(d.skips.front(), c.firstSkip);
+    if (c.format == IMPFMT_XML) std::filesystem::remove(d.importFile);
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(XmlConversion, ErrorsNameTheFileTheReasonAndTheLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"bad.xml", nullptr, "Error reading XML file '" + Path("bad.xml") + "' - Premature end of data in tag b line 2 line 3."},
+      {"bad.xml", nullptr, "Error reading XML file '" + Path("bad.xml") + "' - Premature end of data in tag b begun on line 2, at line 3."},
       {"good.xml", "bad.xsl", "Error reading XSL file '" + Path("bad.xsl") + "' - "},
       {"good.xml", "empty.xsl", "Error transforming XML file '" + Path("good.xml") + "'."},
   };
@@ -144,6 +144,13 @@ TEST_F(XmlConversion, ErrorsNameTheFileTheReasonAndTheLine) {
     EXPECT_EQ(d.importFile, Path(c.xml)) << "no converted file to import";
   }
   EXPECT_EQ(ReadText(Path("mine.x00")), "the user's own file");
+  // A file that is not there has no line to name.
+  d.xslMode = 1;
+  d.xslFile.clear();
+  EXPECT_EQ(Convert(Path("missing.xml")), ST_FAIL);
+  const std::string missing = Error();
+  EXPECT_EQ(missing.rfind("Error reading XML file '" + Path("missing.xml") + "' - ", 0), 0u) << missing;
+  EXPECT_EQ(missing.find("line"), std::string::npos) << missing;
 }
 
 TEST_F(XmlConversion, AnExternalEntityIsNotExpanded) {

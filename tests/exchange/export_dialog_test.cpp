@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <filesystem>
 
+#include "app/help/help_services.h"
+#include "app/help_route.h"
 #include "engine/header.h"
 #include "engine/records.h"
 #include "engine/sortdesc.h"
@@ -227,6 +229,109 @@ TEST_F(ExportOptionsDialog, AvailableFieldsAreSortedWhenTheOptionSaysSo) {
   });
   CAskExportDlg dialog(run);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// The File Format page and the dialog's own rules: the record separator
+// is needed, a box holds 100 characters, rich text goes out as HTML when
+// ticked, and Help shows the dialog's topic.
+TEST_F(ExportOptionsDialog, TheFormatPageKeepsItsRulesAndHelpShowsItsTopic) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  std::vector<HelpCall> helped;
+  fwSetHelpServices({}, [&](const HelpCall& call) { helped.push_back(call); });
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    CAskExportSheet& sheet = dlg.Sheet();
+    platform::Press(dlg, 3001);
+    EXPECT_EQ(helped.size(), 1u);
+    EXPECT_EQ(helped.empty() ? 0u : helped[0].id, 2013u);
+    platform::Press(sheet.format, 3092);
+    for (const int id : {3640, 3641, 3642, 3643}) {
+      platform::Type(sheet.format, id, QString(150, QChar('x')));
+      EXPECT_EQ(sheet.format.GetDlgItemText(id).size(), 100) << id;
+    }
+    platform::Type(sheet.format, 3641, ",");
+    platform::Type(sheet.format, 3642, "|");
+    platform::Type(sheet.format, 3643, "\"");
+    platform::Type(sheet.format, 3640, "");
+    boxes.answer(IDOK);
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "You must fill in the 'Record Separator' box.");
+    EXPECT_TRUE(dlg.GetWidget()->isVisible());
+    platform::Type(sheet.format, 3640, "{CR}{LF}");
+    EXPECT_FALSE(sheet.format.IsDlgButtonChecked(1338));
+    platform::Press(sheet.format, 1338);
+    boxes.answer(IDYES);
+    platform::Press(dlg, IDOK);
+  });
+  CAskExportDlg dialog(run);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  fwInstallContextHelp();
+  EXPECT_EQ(run.options.Token(IETOK_RECORD_SEP), "\r\n");
+  EXPECT_EQ(run.options.richTextHtml, 1);
+}
+
+// The Fields to Export page's order buttons and "<", and OK's questions:
+// a profile name typed but not saved, fields the password hides.
+TEST_F(ExportOptionsDialog, TheFieldListOrderAndOksQuestions) {
+  CFvarTNGDoc* doc = Open();
+  ASSERT_NE(doc, nullptr);
+  EXPDESC run;
+  run.Attach(doc, *doc->GetDBCtx());
+  dialogs.then<CAskExportDlg>([&](CAskExportDlg& dlg) {
+    CAskExportSheet& sheet = dlg.Sheet();
+    sheet.SetActivePage(2);
+    platform::Press(sheet.fields, 3650);
+    platform::Press(sheet.fields, 3623);
+    const std::vector<std::string> all = Rows(sheet.fields, 3621);
+    if (all.size() < 3) {
+      ADD_FAILURE() << "three fields at least are needed to move one";
+      platform::Press(dlg, IDCANCEL);
+      return;
+    }
+    auto* chosen = sheet.fields.GetDlgItemWidget<QListWidget>(3621);
+    const struct {
+      int row, button, after;  // the row chosen, Up or Down, where it goes
+    } moves[] = {{1, 3178, 0}, {0, 3179, 1}, {static_cast<int>(all.size()) - 2, 3179, static_cast<int>(all.size()) - 1}};
+    for (const auto& m : moves) {
+      SCOPED_TRACE(m.row);
+      std::vector<std::string> expected = Rows(sheet.fields, 3621);
+      std::swap(expected[static_cast<size_t>(m.row)], expected[static_cast<size_t>(m.after)]);
+      platform::Choose(sheet.fields, 3621, m.row);
+      platform::Press(sheet.fields, m.button);
+      EXPECT_EQ(Rows(sheet.fields, 3621), expected);
+      EXPECT_EQ(chosen->currentRow(), m.after) << "the moved field stays selected";
+      const bool atEnd = m.after == 0 || m.after + 1 == static_cast<int>(expected.size());
+      EXPECT_EQ(Enabled(sheet.fields, m.button), !atEnd);
+    }
+    // "<" puts the field back and selects it there.
+    const std::string second = Rows(sheet.fields, 3621)[1];
+    platform::Choose(sheet.fields, 3621, 1);
+    platform::Press(sheet.fields, 3624);
+    const QListWidgetItem* back = sheet.fields.GetDlgItemWidget<QListWidget>(3620)->currentItem();
+    EXPECT_EQ(back ? back->text().toStdString() : std::string(), second);
+    platform::Press(sheet.fields, 3656);
+    // A typed profile name is asked about; Yes goes on.
+    sheet.SetActivePage(3);
+    platform::Type(sheet.manage, 1005, "Unsaved");
+    boxes.answer(IDNO);
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "Warning: If you continue, the 'Unsaved' profile will NOT be saved. Do you want to continue?");
+    EXPECT_TRUE(dlg.GetWidget()->isVisible());
+    // All fields with one hidden by the password: asked after the summary.
+    doc->GetDBCtx()->engPrimaryDBh()->Field(2)->flags |= 0x0001;
+    boxes.answer(IDYES).answer(IDYES).answer(IDNO);
+    platform::Press(dlg, IDOK);
+    EXPECT_EQ(Boxes().back(), "Fields hidden by current password will not be exported. Continue?");
+    EXPECT_TRUE(dlg.GetWidget()->isVisible());
+    boxes.answer(IDYES).answer(IDYES).answer(IDYES);
+    platform::Press(dlg, IDOK);
+  });
+  CAskExportDlg dialog(run);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  doc->GetDBCtx()->engPrimaryDBh()->Field(2)->flags &= static_cast<uint16_t>(~0x0001);
+  EXPECT_EQ(run.options.fieldSubset, 0);
 }
 
 TEST(ExportSummary, TextsAreExact) {

@@ -127,6 +127,18 @@ TEST_F(ImportRun, TheResultNamesTheCountsAndTheExceptionFileOpensWhenTheUserTake
   EXPECT_EQ(Boxes().back().substr(0, done.size()), done);
   EXPECT_EQ(Boxes().back().find("exception"), std::string::npos);
   EXPECT_EQ(opened.size(), 1u);
+
+  // A record with nothing in it is named with the count it adds to.
+  WriteFile(file, "Title=Seventh\r\n$\r\n$\r\n");
+  d.Init(*doc->GetDBCtx(), 0, 1);
+  d.importFile = file;
+  boxes.answer(IDOK);
+  ASSERT_EQ(Run(doc, d), 1);
+  const std::string skipped = Boxes().back();
+  EXPECT_EQ(skipped.substr(0, done.size()), done);
+  EXPECT_NE(skipped.find("\n1 skipped, holding nothing to store:\n  line 3: no value for a field of this textbase"),
+            std::string::npos)
+      << skipped;
 }
 
 // An exception file that cannot be made (its folder does not exist) or

@@ -11,12 +11,19 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <functional>
+#include <vector>
 
+#include "app/command_table.h"
 #include "app/window_kind_ids.h"
 #include "engine/objects.h"
+#include "engine/recset.h"
+#include "engine/state.h"
 #include "forms/form_definition.h"
+#include "output/doc_output.h"
 #include "output/print_using_dlg.h"
 #include "output/printing_view.h"
+#include "platform/framework/cmd_ui.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/print_dialog.h"
@@ -201,6 +208,63 @@ TEST_F(PreviewMatchesPrint, ARecordDeletedMeanwhileHasNothingToPrintAndSaysSo) {
     ASSERT_EQ(Boxes().size(), said + 1);
     EXPECT_EQ(Boxes().back(), "Record has been deleted.");
     EXPECT_FALSE(QFile::exists(File("default.pdf")));
+  }
+}
+
+// Nothing to print is said, not shown as a blank preview nor as a command
+// greyed without a reason: an edit window on a blank new record offers
+// Print Preview and says it shows no saved record; a set that has lost
+// every record says there are none.
+TEST_F(PreviewMatchesPrint, NothingToPrintIsSaidAndNoPreviewOpens) {
+  const auto offered = [&] {
+    fwInstallCommandRule(false);
+    CCmdUI state;
+    state.m_nID = ID_PRINT_PREVIEW;
+    state.DoUpdate(Main(), true);
+    fwInstallCommandRule(true);
+    return state.m_bEnabled;
+  };
+  size_t before = 0;  // the boxes shown before the command
+  const auto ask = [&] {
+    before = Boxes().size();
+    boxes.answer(IDOK);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> preview;
+    const char* said;
+  } cases[] = {
+      {"a blank new record",
+       [&] {
+         ASSERT_EQ(doc->EditRecord(EDIT_NEW, false, true), 0);
+         Pump();
+         ASSERT_EQ(doc->ActivateView(KIND_EDIT), 1);
+         EXPECT_TRUE(offered());
+         ask();
+         Press(ID_PRINT_PREVIEW);
+       },
+       "There is nothing to print: the window shows no saved record."},
+      {"a set whose records all left it",
+       [&] {
+         doc->CloseWindowOfKind(KIND_EDIT);
+         const CRecSet* set = doc->GetCurrentSet() ? doc->GetCurrentSet()->getRecSet() : nullptr;
+         ASSERT_NE(set, nullptr);
+         const std::vector<int32_t> recnos = set->Recnos();
+         for (const int32_t r : recnos) doc->RemoveRecordFromSet(r);
+         ASSERT_TRUE(doc->TestState(STATE_SET_EMPTY));
+         ask();
+         EXPECT_EQ(outputdoc::PrintPreview(*doc, 0), -1);
+         Pump();
+       },
+       "There are no records to print."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    before = Boxes().size();
+    c.preview();
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_EQ(Boxes().size(), before + 1);
+    EXPECT_EQ(Boxes().size() > before ? Boxes().back() : std::string(), c.said);
   }
 }
 
