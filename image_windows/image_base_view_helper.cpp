@@ -242,6 +242,8 @@ void CImageBaseViewHelper::ShowStatus() {
     if (CTX* ctx = Ctx()) uResetError(*ctx, nullptr);
   std::string text = name + ": " + entry.imagePath;
   if (!entry.annotationPath.empty()) text += " <" + entry.annotationPath + ">";
+  // A series cut at its bound says so.
+  if (!m_list.note.empty()) text += "  " + m_list.note;
   if (doc) doc->ShowImageStatus(QString::fromStdString(text));
   std::string suffix;
   if (CTX* ctx = Ctx()) wuLoadString(*ctx, suffix, IDS_IMAGE_OF, m_list.current + 1, m_list.Count());

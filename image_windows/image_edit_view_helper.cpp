@@ -248,9 +248,14 @@ void CImageEditViewHelper::OpenAnnotationSet(const std::string& path) {
 
 int CImageEditViewHelper::ReopenImage() {
   const int result = CImageViewHelper::ReopenImage();
+  ImageDelivered();
+  return result;
+}
+
+void CImageEditViewHelper::ImageDelivered() {
+  // Nothing to edit without an image (nor while it loads).
   if (m_image < 0)
     if (CFvarTNGDoc* doc = Doc()) doc->SetState(COND_IMAGES_EDITABLE, false);
-  return result;
 }
 
 void CImageEditViewHelper::SetImagePath(int32_t index, const std::string& annotationPath, bool reload) {

@@ -70,6 +70,7 @@ class CImageEditViewHelper : public CImageViewHelper {
   bool IsAnnotationEditor() const override { return true; }
   void OpenAnnotationSet(const std::string& path) override;
   int ReopenImage() override;
+  void ImageDelivered() override;
   void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) override;
   void CloseImage() override;
   int32_t LoadImageListFrom(CFormWindowViewHelper* source) override;

@@ -18,6 +18,7 @@
 #include "app/frames/main_frame.h"
 #include "app/window_kind_ids.h"
 #include "engine/ctx.h"
+#include "engine/strings.h"
 #include "imaging/annotations.h"
 #include "imaging/image_services.h"
 #include "platform/framework/scroll_view.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr UINT IDS_DECOMPRESSING = 21038;
+constexpr UINT IDS_LOADING_PICTURE = 63500;
 constexpr int kDeskewRange = 20;
 constexpr double kZoomStep = 1.25;
 constexpr double kMaxPixels = 2147483648.0;  // 2^31
@@ -102,6 +103,9 @@ void CImageViewHelper::ReloadImageList(int32_t index) {
 
 void CImageViewHelper::CloseImage() {
   m_loadError.clear();
+  // An image on its way is no longer wanted.
+  m_loading = false;
+  ++m_request;
   imgFreeAnnotationSetRef(m_annotations);
   imgFreeImageRef(m_image);
   if (WindowKind() == KIND_IMAGES)
@@ -111,70 +115,70 @@ void CImageViewHelper::CloseImage() {
 int CImageViewHelper::GoToImage(UINT command, int32_t index) { return CImageBaseViewHelper::GoToImage(command, index); }
 
 int CImageViewHelper::ReopenImage() {
-  int result = 0;
-  if (!m_list.entry.imagePath.empty() && m_list.Count() > 0) {
-    // The rotation survives the change of image: the new image (and its
-    // annotations) open unturned and are turned as the last one was.
-    const int kept = m_rotation;
-    m_rotation = 0;
-    if (OpenImage(m_list.entry.imagePath, m_list.entry.annotationPath) != 0) {
-      result = -1;
-      m_rotation = kept;
-    } else if (m_image >= 0) {
-      Rotate(kept, true);
-      FitToWindow();
-    } else {
-      m_rotation = kept;
-    }
-  }
+  if (!m_list.entry.imagePath.empty() && m_list.Count() > 0)
+    OpenImage(m_list.entry.imagePath, m_list.entry.annotationPath);
   Repaint();
-  return result;
+  return 0;
 }
 
 int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string& annotationPath) {
   if (m_image >= 0) return 1;
   m_width = m_height = 0;
-  m_format = imgGetFileFormat(imagePath);
+  m_loadError.clear();
+  // The window goes on while the image loads (its format is found there
+  // too: the file may be a pipe that never answers); the answer is taken
+  // only while the window still shows this entry.
+  m_loading = true;
+  const uint32_t request = ++m_request;
+  const std::weak_ptr<int> alive = m_alive;
   CTX* ctx = Ctx();
-  int result = 0;
+  const bool shellOpen = ctx && ctx->engineOptions.shellOpenImages;
+  imgSetGrayScaling(ctx && ctx->appOptions && ctx->appOptions->ScaleToGray == 1);
+  imgRequestPage(imagePath, m_list.entry.page, m_list.entry.pageCount, shellOpen,
+                 [this, alive, request, imagePath, annotationPath](IMGLOADED& loaded) {
+                   if (alive.expired() || m_request != request) return;
+                   TakeLoaded(loaded, imagePath, annotationPath);
+                 });
+  if (CFvarTNGDoc* doc = Doc()) doc->SetState(IMGSTATE_NO_IMAGE, true);
+  return 0;
+}
+
+void CImageViewHelper::TakeLoaded(IMGLOADED& loaded, const std::string& imagePath, const std::string& annotationPath) {
+  m_loading = false;
+  m_format = loaded.format;
+  CTX* ctx = Ctx();
   if (m_format == IMGFMT_PDF && ctx && ctx->engineOptions.shellOpenImages) {
     // A file the window does not show goes to the desktop's program for it.
     if (ShellOpenHook())
       ShellOpenHook()(imagePath);
     else
       QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(imagePath)));
+  } else if (loaded.handle < 0) {
+    // The picture's place tells what went wrong, and no box does: a move
+    // to a record with the image and thumbnail windows open would raise
+    // one from each window for the same file. No picture of another
+    // image stays there.
+    if (ctx) m_loadError = imgErrorText(*ctx, loaded.code, imagePath);
+    ComputeExtent();
+    UpdateImageScrollSizes();
   } else {
-    CMainFrame* main = fwGetMainFrame();
-    const bool progress = main && main->BeginProgress(IDS_DECOMPRESSING, nullptr, 0) != 0;
-    int32_t counted = 0;
-    if (progress) imgSetProgressCallback(&counted, imgProgressCallback, true);
-    const int32_t loaded = ctx ? imgLoadImagePage(*ctx, imagePath, m_list.entry.page, m_list.entry.pageCount)
-                               : IMGERR_NOT_FOUND;
-    if (progress) {
-      imgSetProgressCallback(nullptr, nullptr, false);
-      main->EndProgress();
-    }
-    if (loaded < 0) {
-      // The picture's place tells what went wrong, and no box does: a move
-      // to a record with the image and thumbnail windows open would raise
-      // one from each window for the same file. No picture of another
-      // image stays there.
-      if (ctx) m_loadError = imgErrorText(*ctx, loaded, imagePath);
-      ComputeExtent();
-      UpdateImageScrollSizes();
-      Repaint();
-      result = loaded;
-    } else {
-      m_image = loaded;
-      IMAGEINFO info;
-      imgGetImageInfo(m_image, info);
-      m_width = info.width;
-      m_height = info.height;
-      OpenAnnotationSet(annotationPath);
-    }
+    // The rotation survives the change of image: the new image (and its
+    // annotations) open unturned and are turned as the last one was.
+    const int kept = m_rotation;
+    m_rotation = 0;
+    m_image = loaded.handle;
+    loaded.handle = kNoImage;
+    IMAGEINFO info;
+    imgGetImageInfo(m_image, info);
+    m_width = info.width;
+    m_height = info.height;
+    OpenAnnotationSet(annotationPath);
+    Rotate(kept, true);
+    FitToWindow();
   }
   if (CFvarTNGDoc* doc = Doc()) doc->SetState(IMGSTATE_NO_IMAGE, m_image < 0);
-  return result;
+  ImageDelivered();
+  Repaint();
 }
 
 void CImageViewHelper::SetImagePath(int32_t index, const std::string& annotationPath, bool reload) {
@@ -249,12 +253,16 @@ int CImageViewHelper::PaintBackground(QPainter& painter, const RECT& clip) {
   const QRect paint(clip.left, clip.top, clip.Width(), clip.Height());
   painter.fillRect(paint, QGuiApplication::palette().color(QPalette::Window));
   if (!m_listShown) return 0;
-  if (m_image < 0 && !m_loadError.empty()) {
-    // The error in the picture's place, in the window's visible part.
+  if (m_image < 0 && (!m_loadError.empty() || m_loading)) {
+    // The error (or that the image is loading) in the picture's place, in
+    // the window's visible part.
     CScrollView* view = View();
     const QPoint origin = view ? view->GetScrollPosition() : QPoint();
     const QRect place = QRect(origin, ClientSize()).adjusted(kErrorMargin, kErrorMargin, -kErrorMargin, -kErrorMargin);
-    imgDrawLoadError(painter, place, m_loadError);
+    std::string told = m_loadError;
+    if (m_loading)
+      if (CTX* ctx = Ctx()) wuLoadString(*ctx, told, IDS_LOADING_PICTURE);
+    imgDrawLoadError(painter, place, told);
     return 0;
   }
   return PaintImage(painter, paint);

@@ -7,6 +7,7 @@
 
 #include <QPointF>
 #include <functional>
+#include <memory>
 
 #include "image_windows/image_base_view_helper.h"
 
@@ -39,6 +40,9 @@ class CImageViewHelper : public CImageBaseViewHelper {
   // The message of the last load's error, shown where the picture would
   // be until another image is opened; empty for none.
   const std::string& LoadError() const { return m_loadError; }
+  // An image has been asked for and has not come yet: the picture's place
+  // says it is loading.
+  bool IsLoading() const { return m_loading; }
   double FitScale() const { return m_fitScale; }
   double Zoom() const { return m_zoom; }
   double Scale() const { return m_fitScale * m_zoom; }
@@ -116,6 +120,11 @@ class CImageViewHelper : public CImageBaseViewHelper {
   // window; the menus' mark of the turn left goes.
   void TakeRotation(int rotation);
   void Scroll(bool vertical, int code, int position);
+  // The image asked for by OpenImage has come (the window's thread): shown,
+  // turned as the last one was, or its error told in its place.
+  void TakeLoaded(IMGLOADED& loaded, const std::string& imagePath, const std::string& annotationPath);
+  // After an image asked for has come, or failed.
+  virtual void ImageDelivered() {}
 
   int32_t m_image = -9999;
   int m_width = 0;
@@ -132,4 +141,10 @@ class CImageViewHelper : public CImageBaseViewHelper {
   int m_format = 0;
   bool m_annotationsModified = false;
   std::string m_loadError;
+  bool m_loading = false;
+  // The request a delivered image must answer: raised by each request and
+  // each close, so that an answer for another image is dropped.
+  uint32_t m_request = 0;
+  // Lives as long as the helper: a delivery finds the window gone without it.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -18,6 +18,8 @@ uint16_t imgErrorMessageId(int32_t code) {
     case IMGERR_DEPTH: return 17166;
     case IMGERR_TOO_COMPLEX: return 62996;
     case IMGERR_TOO_LARGE: return 62997;
+    case IMGERR_NOT_FILE: return 63501;
+    case IMGERR_TOO_SLOW: return 63502;
     default: return 17153;
   }
 }

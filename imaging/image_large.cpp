@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <QImage>
+#include <QLoggingCategory>
 #include <QSize>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,16 @@ QSize imgBoundedSize(QSize full, QSize hint) {
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPng, "quillon.imaging.png", QtWarningMsg)
+
+// libpng's own words go to the program's messages, not to the terminal: a
+// damaged file is told in the picture's place already.
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  qCInfo(lcPng, "%s", message);
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp message) { qCInfo(lcPng, "%s", message); }
 
 struct PngReader {
   FILE* file = nullptr;
@@ -62,7 +73,7 @@ int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out) {
   PngReader reader;
   reader.file = std::fopen(path.c_str(), "rb");
   if (!reader.file) return IMGERR_NOT_FOUND;
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!reader.png) return IMGERR_MEMORY;
   reader.info = png_create_info_struct(reader.png);
   if (!reader.info) return IMGERR_MEMORY;

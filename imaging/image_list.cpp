@@ -8,6 +8,7 @@
 #include "engine/header.h"
 #include "engine/links.h"
 #include "engine/records.h"
+#include "engine/strings.h"
 #include "engine/valid.h"
 #include "engine/values.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr size_t kSubfolderChars = 80;
 constexpr size_t kPathChars = 520;
+constexpr uint16_t IDS_SERIES_CUT = 63503;  // "Image entry '%s' names %d files; only the first %d are shown."
 
 // A field's whole value of the record (through the link, its n-th linked
 // record); empty when it cannot be read, nothing left pending.
@@ -48,6 +50,7 @@ void imgResetImageList(IMAGELIST& list) {
   list.entries.clear();
   list.current = 0;
   list.entry = IMAGELISTENTRY{};
+  list.note.clear();
 }
 
 bool imgReadListEntry(const IMAGELIST& list, int32_t index, IMAGELISTENTRY& entry) {
@@ -91,18 +94,37 @@ int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entry
   rec.header = owner;
   if (!imgResolveImagePath(entryText, rec, subfolder)) return 0;
   const int32_t before = list.Count();
-  const int32_t files = std::max(1, rec.pageCount);
-  for (int32_t i = 0; i < files; ++i) {
-    const int32_t pages = imgGetPageCount(rec.Path());
-    for (int32_t page = 0; page < pages; ++page) imgWriteListEntry(list, owner, field, linkField, page, pages, rec);
-    if (i + 1 == files) break;
+  // A series is cut at a bound: a record can name billions of files.
+  const int32_t files = std::clamp(rec.pageCount, 1, kImgMaxSeries);
+  std::vector<IMAGEPATHREC> series{rec};
+  for (int32_t i = 1; i < files; ++i) {
     // The next file of the series: the number in its name one up.
-    std::string name = rec.name + rec.extension;
+    IMAGEPATHREC next = series.back();
+    std::string name = next.name + next.extension;
     if (!dbctx.Ctx() || vStrIncr(*dbctx.Ctx(), name, kPathChars) != ST_OK) break;
     const size_t dot = name.rfind('.');
-    rec.name = rec.extension.empty() ? name : name.substr(0, dot);
-    rec.extension = rec.extension.empty() ? std::string() : name.substr(dot);
+    next.name = next.extension.empty() ? name : name.substr(0, dot);
+    next.extension = next.extension.empty() ? std::string() : name.substr(dot);
+    series.push_back(std::move(next));
   }
+  std::vector<std::string> paths;
+  paths.reserve(series.size());
+  for (const IMAGEPATHREC& each : series) paths.push_back(each.Path());
+  const std::vector<int32_t> counts = imgGetPageCounts(paths);
+  bool cut = rec.pageCount > files;
+  for (size_t i = 0; i < series.size() && !cut; ++i) {
+    const int32_t pages = counts[i];
+    for (int32_t page = 0; page < pages; ++page) {
+      if (list.Count() - before >= kImgMaxSeries) {
+        cut = true;
+        break;
+      }
+      imgWriteListEntry(list, owner, field, linkField, page, pages, series[i]);
+    }
+  }
+  if (cut && dbctx.Ctx() && list.note.empty())
+    wuLoadString(*dbctx.Ctx(), list.note, IDS_SERIES_CUT, std::string(entryText), std::max(rec.pageCount, files),
+                 kImgMaxSeries);
   return list.Count() - before;
 }
 

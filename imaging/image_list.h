@@ -32,6 +32,7 @@ struct IMAGELIST {
   std::vector<IMAGELISTENTRY> entries;
   int32_t current = 0;    // index of the current entry
   IMAGELISTENTRY entry;   // a copy of the current entry
+  std::string note;       // what the list left out (a series past kImgMaxSeries); empty for nothing
   int32_t Count() const { return static_cast<int32_t>(entries.size()); }
 };
 
@@ -54,7 +55,10 @@ bool imgIsFieldSelected(const std::vector<IMAGEFIELDPAIR>& pairs, uint16_t field
 void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
                        int32_t pageCount, const IMAGEPATHREC& rec);
 // One entry of an Image field: an entry per page of its file, or of each
-// of the numbered files it counts (scan001.tif 3). The count added.
+// of the numbered files it counts (scan001.tif 3), at most kImgMaxSeries
+// entries, the list's note telling a series cut there; the files are
+// counted for their pages off this thread (imgGetPageCounts). The count
+// added.
 int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
                           uint16_t linkField, std::string_view subfolder);
 // The entries of an Image field of record `recno` (through the link field

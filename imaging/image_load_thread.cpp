@@ -1,16 +1,10 @@
-// Image services: a page loaded on the layer's loading thread while the
-// user-interface thread waits for it with its events going on, so that a
-// page that takes seconds (a PDF whose drawing has no end until its budget
-// is spent, a large scan) leaves the windows painting and the timers
-// ticking. The worker touches no widget: its progress is counted for the
-// waiting thread, which calls the installed callback.
-#include <QAbstractEventDispatcher>
+// Image services: pages loaded on the layer's loading thread. A window asks
+// for a page and goes on; the answer comes back by a queued call, which the
+// window checks against what it shows then (imgRequestPage). A print waits
+// for its page without running events, at most the load's clock limit and
+// a little more (imgLoadPageAway). The worker touches no widget.
 #include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
-#include <QWindow>
+#include <QMetaObject>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,37 +20,6 @@
 #include "imaging/image_table.h"
 
 namespace {
-
-// How long the waiting thread waits for a load before it goes on with its
-// events: most pages are read by then, and a window that pauses this long
-// still answers at once to the eye (and its events are not run for each of
-// a grid's pictures).
-constexpr std::chrono::milliseconds kQuietWait(100);
-
-// A load on the loading thread, as the user-interface thread waits for it.
-struct LoadRun {
-  std::atomic<bool> done{false};     // the worker's last write (then `ended`)
-  std::promise<void> ended;
-  std::atomic<int32_t> counted{0};   // progress counts the worker made
-  std::atomic<int32_t> total{0};     // the total they were made against
-  int32_t relayCounter = 0;          // the counter the worker's reading counts into
-  int32_t result = 0;
-  std::exception_ptr failure;
-  QAbstractEventDispatcher* dispatcher = nullptr;  // the waiting thread's, woken at the end
-};
-thread_local LoadRun* t_run = nullptr;
-
-// The worker's progress callback: the waiting thread calls the installed
-// one for each count (it may touch windows; the worker may not).
-int RelayProgress(int32_t* counter, int32_t total) {
-  ++*counter;
-  if (LoadRun* run = t_run) {
-    run->total.store(total, std::memory_order_relaxed);
-    run->counted.fetch_add(1, std::memory_order_release);
-    if (run->dispatcher && *counter % 64 == 0) run->dispatcher->wakeUp();
-  }
-  return 0;
-}
 
 // The thread the user-interface thread's loads run on: one for the
 // application's life (a thread made for each page costs more than a small
@@ -112,90 +75,173 @@ class LoadThread {
   std::thread thread_;
 };
 
-// While a load waits, what could reenter or undo the work that asked for
-// the page waits too, and comes after: the timers of zero interval, which
-// fire once the queue is empty (the framework's idle, a report formatting
-// its next records), are stopped as they come due and started again; a
-// window closed from the desktop (its title bar's close, the main window
-// going with every view) is closed once the load is over and the work that
-// waited has returned to the event loop. The user's other input waits in
-// the queue.
-class WaitHold : public QObject {
- public:
-  WaitHold() { QCoreApplication::instance()->installEventFilter(this); }
-  ~WaitHold() override {
-    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-    for (const QPointer<QTimer>& timer : timers_)
-      if (timer) timer->start();
-    // Not before the work that waited has returned to the event loop.
-    for (const QPointer<QWindow>& window : closes_)
-      if (QWindow* w = window.data()) QMetaObject::invokeMethod(w, [w] { w->close(); }, Qt::QueuedConnection);
-  }
-  WaitHold(const WaitHold&) = delete;
-  WaitHold& operator=(const WaitHold&) = delete;
+// A load a thread waits for without running its events (a print's page):
+// what the worker hands back, and whether the waiter gave up on it, in
+// which case the worker frees the image it made.
+struct LoadRun {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  bool abandoned = false;
+  std::atomic<int32_t> counted{0};  // progress counts the worker made
+  std::atomic<int32_t> total{0};    // the total they were made against
+  int32_t relayCounter = 0;         // the counter the worker's reading counts into
+  int32_t result = 0;
+  std::exception_ptr failure;
+};
+thread_local LoadRun* t_run = nullptr;
 
- protected:
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (event->type() == QEvent::Close && receiver->isWindowType()) {
-      closes_.emplace_back(static_cast<QWindow*>(receiver));
-      event->ignore();
-      return true;
-    }
-    if (event->type() != QEvent::Timer) return false;
-    auto* timer = qobject_cast<QTimer*>(receiver);
-    if (!timer || timer->interval() != 0) return false;
-    timer->stop();
-    timers_.emplace_back(timer);
-    return true;
+// The worker's progress callback: the waiting thread calls the installed
+// one for each count (it may touch windows; the worker may not).
+int RelayProgress(int32_t* counter, int32_t total) {
+  ++*counter;
+  if (LoadRun* run = t_run) {
+    run->total.store(total, std::memory_order_relaxed);
+    run->counted.fetch_add(1, std::memory_order_release);
   }
+  return 0;
+}
+
+// A request's answer on its way to the thread that asked: counted as
+// pending until delivered or dropped; an image nobody took is freed.
+class Delivery {
+ public:
+  explicit Delivery(std::function<void(IMGLOADED&)> done) : done_(std::move(done)) { g_pending.fetch_add(1); }
+  ~Delivery() {
+    imgFreeImage(loaded.handle);
+    g_pending.fetch_sub(1);
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+  void Deliver() {
+    if (done_) done_(loaded);
+    done_ = nullptr;
+    imgFreeImageRef(loaded.handle);
+  }
+  IMGLOADED loaded;
+  static std::atomic<int32_t> g_pending;
 
  private:
-  std::vector<QPointer<QTimer>> timers_;
-  std::vector<QPointer<QWindow>> closes_;
+  std::function<void(IMGLOADED&)> done_;
 };
+std::atomic<int32_t> Delivery::g_pending{0};
+
+// How long past its clock limit a load may go before its waiter leaves it:
+// a read stuck in the kernel (a hung mount) looks at no limit.
+constexpr std::chrono::milliseconds kWaitGrace(1000);
 
 }  // namespace
 
 int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint) {
   auto run = std::make_shared<LoadRun>();
-  run->dispatcher = QAbstractEventDispatcher::instance();
-  const std::future<void> ended = run->ended.get_future();
   LoadThread::Instance().Post([run, path, page, pageCount, hint, counting = progress.callback != nullptr] {
     t_run = run.get();
+    int32_t result = 0;
+    std::exception_ptr failure;
     try {
       const ProgressHook relay{RelayProgress, &run->relayCounter, std::this_thread::get_id()};
-      run->result = imgLoadPageHere(path, page, pageCount, counting ? relay : ProgressHook{}, hint);
+      result = imgLoadPageHere(path, page, pageCount, counting ? relay : ProgressHook{}, hint);
     } catch (...) {
-      run->failure = std::current_exception();
+      failure = std::current_exception();
     }
     t_run = nullptr;
-    QAbstractEventDispatcher* dispatcher = run->dispatcher;
-    run->done.store(true, std::memory_order_release);
-    if (dispatcher) dispatcher->wakeUp();
-    run->ended.set_value();
+    std::lock_guard lock(run->mutex);
+    if (run->abandoned) {
+      imgFreeImage(result);
+      return;
+    }
+    run->result = result;
+    run->failure = failure;
+    run->done = true;
+    run->ended.notify_all();
   });
   int32_t delivered = 0;
   const auto deliver = [&] {
+    if (!progress.callback) return;
     const int32_t counted = run->counted.load(std::memory_order_acquire);
     for (; delivered < counted; ++delivered)
       progress.callback(progress.counter, run->total.load(std::memory_order_relaxed));
   };
-  // After a quiet wait, this thread's events go on (windows repaint, timers
-  // tick), but not the user's input, idle work or a window's closing:
-  // nothing the user does starts a second load or closes the window of
-  // this one.
-  if (ended.wait_for(kQuietWait) != std::future_status::ready) {
-    const WaitHold hold;
-    // Should a wake-up be missed, the wait still looks again soon.
-    QTimer poll;
-    poll.start(50);
-    while (!run->done.load(std::memory_order_acquire)) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-      if (progress.callback) deliver();
+  // The load may wait its turn behind another (a window's), which has a
+  // limit of its own.
+  const auto deadline =
+      std::chrono::steady_clock::now() + 2 * (std::chrono::milliseconds(imgLoadWallLimit()) + kWaitGrace);
+  std::unique_lock lock(run->mutex);
+  while (!run->done) {
+    if (run->ended.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout &&
+        std::chrono::steady_clock::now() >= deadline) {
+      run->abandoned = true;
+      return IMGERR_TOO_SLOW;
     }
+    lock.unlock();
+    deliver();
+    lock.lock();
   }
-  ended.wait();
-  if (progress.callback) deliver();
+  lock.unlock();
+  deliver();
   if (run->failure) std::rethrow_exception(run->failure);
   return run->result;
+}
+
+void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
+                    std::function<void(IMGLOADED&)> done) {
+  auto delivery = std::make_shared<Delivery>(std::move(done));
+  LoadThread::Instance().Post([delivery, path, page, pageCount, skipPdf, hint = imgDecodeSizeHint()]() mutable {
+    IMGLOADED& loaded = delivery->loaded;
+    loaded.code = imgCheckRegularFile(path, &loaded.missing);
+    if (loaded.code == 0) {
+      loaded.format = imgGetFileFormat(path);
+      if (!(skipPdf && loaded.format == IMGFMT_PDF)) {
+        int32_t result = IMGERR_CORRUPT;
+        try {
+          result = imgLoadPageHere(path, page, pageCount, ProgressHook{}, hint);
+        } catch (...) {
+          // A decoder's own exception: no image, and the program goes on.
+        }
+        if (result >= 0)
+          loaded.handle = result;
+        else
+          loaded.code = result;
+      }
+    } else {
+      loaded.format = IMGERR_NOT_FOUND;
+    }
+    // Delivered on the thread that asked, through its event loop; should
+    // the application be gone first, the answer is dropped (its image
+    // freed with it).
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [delivery] { delivery->Deliver(); }, Qt::QueuedConnection);
+    delivery.reset();
+  });
+}
+
+int32_t imgPendingRequests() { return Delivery::g_pending.load(); }
+
+std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths) {
+  struct Counts {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::vector<int32_t> pages;
+  };
+  std::vector<int32_t> ones(paths.size(), 1);
+  if (paths.empty()) return ones;
+  // Counting only when the preference asks for pages, and on a thread of
+  // its own: a load in the loading thread's queue does not hold it up, and
+  // a file that hangs its reader holds no one.
+  if (!imgMultiplePages()) return ones;
+  auto counts = std::make_shared<Counts>();
+  std::thread([counts, paths] {
+    std::vector<int32_t> pages;
+    pages.reserve(paths.size());
+    for (const std::string& path : paths) pages.push_back(imgCountPagesHere(path));
+    std::lock_guard lock(counts->mutex);
+    counts->pages = std::move(pages);
+    counts->done = true;
+    counts->ended.notify_all();
+  }).detach();
+  std::unique_lock lock(counts->mutex);
+  if (!counts->ended.wait_for(lock, std::chrono::milliseconds(imgLoadWallLimit()), [&] { return counts->done; }))
+    return ones;
+  return counts->pages;
 }

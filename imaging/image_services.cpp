@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFont>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,7 +23,11 @@
 #include <new>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -174,6 +179,48 @@ void imgSetDecodeSizeHint(int width, int height) {
   t_sizeHint = width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
+QSize imgDecodeSizeHint() { return t_sizeHint; }
+
+namespace {
+
+// Opens the path for reading without waiting on it: a FIFO with no writer,
+// or a device, would hold a blocking open or read for ever. Answers the
+// descriptor (blocking again, for the readers), or -1 with the code.
+int OpenRegularFile(const std::string& path, int32_t& code, bool& missing) {
+  missing = false;
+  code = IMGERR_NOT_FOUND;
+  if (path.empty()) {
+    missing = true;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    code = IMGERR_NOT_FILE;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  code = 0;
+  return fd;
+}
+
+}  // namespace
+
+int32_t imgCheckRegularFile(const std::string& path, bool* missing) {
+  int32_t code = 0;
+  bool gone = false;
+  const int fd = OpenRegularFile(path, code, gone);
+  if (fd >= 0) ::close(fd);
+  if (missing) *missing = gone;
+  return code;
+}
+
 namespace {
 
 // A file being read: the counting file and its reader.
@@ -303,10 +350,22 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
 
 }  // namespace
 
+namespace {
+int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress);
+}  // namespace
+
 int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint) {
   t_sizeHint = hint;
   if (pageCount <= 1) page = 0;
-  if (path.empty()) return IMGERR_NOT_FOUND;
+  if (const int32_t refused = imgCheckRegularFile(path); refused != 0) return refused;
+  const int32_t result = LoadPage(path, page, pageCount, progress);
+  // A spent budget tells which limit it was: the work, or the clock.
+  return result == IMGERR_TOO_COMPLEX ? imgBudgetFailure() : result;
+}
+
+namespace {
+
+int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress) {
   try {
     auto loaded = std::make_shared<LoadedImage>();
     std::lock_guard lock(ImagingMutex());
@@ -328,7 +387,14 @@ int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount
       }
       if (loaded->image.isNull()) {
         auto source = std::make_unique<PageSource>(path);
-        if (!source->file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+        int32_t code = 0;
+        bool missing = false;
+        const int fd = OpenRegularFile(path, code, missing);
+        if (fd < 0) return code;
+        if (!source->file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+          ::close(fd);
+          return IMGERR_NOT_FOUND;
+        }
         source->file.Begin(progress);
         if (const int32_t failed = DecodePage(*source, path, page, pageCount, false, *loaded); failed != 0)
           return failed;
@@ -347,6 +413,8 @@ int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount
     return IMGERR_MEMORY;
   }
 }
+
+}  // namespace
 
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount) {
   static_cast<void>(ctx);
@@ -401,19 +469,45 @@ size_t imgLoadedCount() {
   return g_images.size();
 }
 
-int32_t imgGetPageCount(const std::string& path) {
+bool imgMultiplePages() {
   const CTrlAppOptions* options = Options();
-  if (options && options->MultiplePageImage == 0) return 1;
-  if (imgIsPdfFile(path)) return std::max(1, imgPdfPageCount(path));
-  QImageReader reader(QString::fromStdString(path));
-  reader.setDecideFormatFromContent(true);
-  const int pages = reader.canRead() ? reader.imageCount() : 0;
-  return pages < 1 ? 1 : pages;
+  return !(options && options->MultiplePageImage == 0);
 }
 
-int imgGetFileFormat(const std::string& path) {
+int32_t imgCountPagesHere(const std::string& path) {
+  int32_t code = 0;
+  bool missing = false;
+  const int fd = OpenRegularFile(path, code, missing);
+  if (fd < 0) return 1;
   QFile file(QString::fromStdString(path));
-  if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return 1;
+  }
+  int pages = 0;
+  if (file.peek(5) == "%PDF-") {
+    file.close();
+    pages = imgPdfPageCount(path);
+  } else {
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    pages = reader.canRead() ? reader.imageCount() : 0;
+  }
+  return std::clamp(pages, 1, kImgMaxSeries);
+}
+
+int32_t imgGetPageCount(const std::string& path) { return imgMultiplePages() ? imgCountPagesHere(path) : 1; }
+
+int imgGetFileFormat(const std::string& path) {
+  int32_t code = 0;
+  bool missing = false;
+  const int fd = OpenRegularFile(path, code, missing);
+  if (fd < 0) return code;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return IMGERR_NOT_FOUND;
+  }
   if (file.peek(5) == "%PDF-") return IMGFMT_PDF;
   const QByteArray format = QImageReader::imageFormat(&file).toLower();
   if (format.isEmpty()) return IMGFMT_UNKNOWN;
@@ -476,7 +570,26 @@ bool imgDrawForPrint(QPainter& painter, int32_t handle, const QRect& target, boo
 void imgDrawLoadError(QPainter& painter, const QRect& place, const std::string& message) {
   painter.save();
   painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
-  painter.drawText(place, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(message));
+  const QString text = QString::fromStdString(message);
+  // The whole message, a path without blanks included: wrapped at words,
+  // else anywhere, and in a smaller font until it fits the place.
+  int flags = Qt::AlignCenter | Qt::TextWordWrap;
+  QFont font = painter.font();
+  for (;;) {
+    painter.setFont(font);
+    QRect needed = painter.boundingRect(place, flags, text);
+    if (needed.width() > place.width()) {
+      flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+      needed = painter.boundingRect(place, flags, text);
+    }
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    if ((needed.height() <= place.height() && needed.width() <= place.width()) || size <= 5) break;
+    if (font.pointSizeF() > 0)
+      font.setPointSizeF(size - 1);
+    else
+      font.setPixelSize(static_cast<int>(size) - 1);
+  }
+  painter.drawText(place, flags, text);
   painter.restore();
 }
 

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi.h"
 
@@ -40,16 +42,26 @@ enum : int32_t {
   IMGERR_NOT_SELECTED = -25, // printing: the entry's field is not one chosen
   IMGERR_TOO_COMPLEX = -30,  // the page took more work than a load may do (kImgLoadBudgetMs)
   IMGERR_TOO_LARGE = -31,    // the page has more pixels than any load decodes (kImgMaxPagePixels)
+  IMGERR_NOT_FILE = -32,     // the path is no regular file (a FIFO, a device, a folder)
+  IMGERR_TOO_SLOW = -33,     // the load took longer on the clock than a load may (kImgLoadWallMs)
 };
 
 // Whether a failed load was the layer refusing a page that exists (too
 // much work, too many pixels) rather than a file that is missing or bad.
-inline bool imgIsRefused(int32_t code) { return code == IMGERR_TOO_COMPLEX || code == IMGERR_TOO_LARGE; }
+inline bool imgIsRefused(int32_t code) {
+  return code == IMGERR_TOO_COMPLEX || code == IMGERR_TOO_LARGE || code == IMGERR_TOO_SLOW;
+}
 
 // The processor time one page's load may take: a PDF page whose forms draw
 // forms without end, or a picture that decodes on and on, is given up
 // after it. Reading a large scan at its bound takes well under it.
 constexpr int64_t kImgLoadBudgetMs = 3000;
+// The time on the clock one page's load may take: a load that waits (a
+// slow disk or mount, a machine busy with other work) ends too.
+constexpr int64_t kImgLoadWallMs = 6000;
+// The most files a numbered series (scan001.tif 3) and the most pages a
+// file gives an image list: a record can name billions.
+constexpr int32_t kImgMaxSeries = 10000;
 // The most pixels a page may have for any load to decode it, even reduced
 // (a scan of 32768 x 32768): a file of a few megabytes can claim billions
 // of pixels that would take minutes to read through.
@@ -94,15 +106,38 @@ int32_t imgLoadImageFile(CTX& ctx, const std::string& path, int32_t* failure = n
 // IMGERR_READ (reading it failed), IMGERR_MEMORY, IMGERR_TOO_LARGE (more
 // than kImgMaxPagePixels) or IMGERR_TOO_COMPLEX (past its budget).
 // Called on the user-interface thread, the page is loaded on the layer's
-// loading thread while this one goes on with its events, all but the
-// user's input and idle work (which wait for the load): windows repaint
-// and timers tick; the progress callback is still called on this thread.
-// Loads stay one at a time, in the order they take the imaging lock.
+// loading thread while this one waits, running no events (printing, which
+// has none to run); the wait ends at the load's clock limit however the
+// load fares. Windows ask with imgRequestPage and do not wait. Loads stay
+// one at a time, in the order they take the imaging lock.
 int32_t imgLoadImagePage(CTX& ctx, const std::string& path, int32_t page, int32_t pageCount);
+
+// What a page asked for without waiting comes back as: the image (its
+// handle, or kNoImage) or why not, and the file's format as the loading
+// thread found it.
+struct IMGLOADED {
+  int32_t handle = kNoImage;  // the image; a receiver that keeps it sets kNoImage here
+  int32_t code = 0;           // 0, or the error code of the load
+  int format = 0;             // IMGFMT_*, or IMGERR_NOT_FOUND
+  bool missing = false;       // no file at all at the path
+};
+// Asks for a page (as imgLoadImagePage) on the loading thread and returns
+// at once: everything that touches the file (its format, the page) is done
+// there. `done` is called later on this thread's event loop; whatever
+// handle it leaves in the result is freed after it, so a receiver that is
+// gone or no longer wants the page simply returns. With `skipPdf` a PDF
+// file is not loaded (its format is all that comes back). The decode size
+// hint of this thread goes with the request.
+void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
+                    std::function<void(IMGLOADED&)> done);
+// The requests asked for and not yet delivered (or dropped).
+int32_t imgPendingRequests();
 // The load budget of the loads from now on, in milliseconds of processor
 // time; 0 puts kImgLoadBudgetMs back. For tests that show a decoder
 // stopping without giving it seconds of work.
 void imgSetLoadBudget(int64_t milliseconds);
+// The same for the clock limit; 0 puts kImgLoadWallMs back.
+void imgSetLoadWallLimit(int64_t milliseconds);
 // A size the loads of this thread decode to at most (the aspect kept; a
 // smaller page is left as it is), until set to 0 x 0: the thumbnails'
 // hint. The image's size is then the decoded one.
@@ -119,10 +154,15 @@ int32_t imgImageResolution(int32_t handle);
 size_t imgLoadedCount();
 
 // The pages of an image file: 1 when the MultiplePageImage preference is
-// off, or for a file that cannot be read or holds one image.
+// off, or for a file that cannot be read, is no regular file or holds one
+// image; at most kImgMaxSeries.
 int32_t imgGetPageCount(const std::string& path);
+// The page counts of several files, counted off the calling thread: the
+// wait ends at the load's clock limit, the files not counted by then
+// taken as of one page.
+std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths);
 // The format code of the file (IMGFMT_*); IMGERR_NOT_FOUND when it cannot
-// be opened.
+// be opened, IMGERR_NOT_FILE when it is no regular file.
 int imgGetFileFormat(const std::string& path);
 
 // The gray mode for images loaded from now on: scaled down smoothly with

@@ -28,15 +28,27 @@ struct ProgressHook {
   int32_t* counter = nullptr;
   std::thread::id thread;
 };
+// Whether the path is a regular file that can be opened, without waiting
+// on it (a FIFO or a device is not opened for reading): 0, or
+// IMGERR_NOT_FOUND (`missing` set when there is nothing at the path) or
+// IMGERR_NOT_FILE.
+int32_t imgCheckRegularFile(const std::string& path, bool* missing = nullptr);
+// The decode size hint of this thread (imgSetDecodeSizeHint); empty for none.
+QSize imgDecodeSizeHint();
+// Whether files are counted for their pages (the MultiplePageImage
+// preference), and a file's count on this thread: 1 for a file that
+// cannot be read or is no regular file, at most kImgMaxSeries.
+bool imgMultiplePages();
+int32_t imgCountPagesHere(const std::string& path);
 // Loads the page on this thread, decoding within `hint` when it is valid
 // (image_services.cpp): under the imaging lock, from the start of its
 // decoding to its handle, within the load's budget. Answers as
 // imgLoadImagePage.
 int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
-// The same on the layer's loading thread, while this one, the
-// user-interface thread, goes on with its events but for the user's input,
-// idle work and a window's closing; the progress is relayed to this
-// thread's callback (image_load_thread.cpp).
+// The same on the layer's loading thread, while this one waits running no
+// events, at most the clock limit and a little more (after which the load
+// is left to end on its own, its image freed); the progress is relayed to
+// this thread's callback (image_load_thread.cpp).
 int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
@@ -80,3 +92,8 @@ int32_t imgReadPngReduced(const std::string& path, QSize target, QImage& out);
 // not make a page too complex, nor does waiting for the lock.
 void imgBeginLoadBudget();
 bool imgLoadBudgetSpent();
+// The code of a spent budget: IMGERR_TOO_SLOW when the clock ran out,
+// else IMGERR_TOO_COMPLEX.
+int32_t imgBudgetFailure();
+// The clock limit of the loads now, in milliseconds.
+int64_t imgLoadWallLimit();

@@ -2,10 +2,13 @@
 // its size, painting, printing and snapshot.
 #include "forms/boxes/picture_box.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/app_context.h"
 #include "app/messages.h"
@@ -28,6 +31,7 @@ namespace {
 enum : uint16_t {
   IDS_PICTURE_BOX = 33177,  // "Picture Box"
   IDS_DESC_PICTURE = 33181, // "picture"
+  IDS_LOADING_PICTURE = 63500, // "Loading picture..."
 };
 
 constexpr uint16_t kInternalNoRects = 0x7600;
@@ -187,13 +191,19 @@ void CPictureBox::Refresh() {
     return;
   }
   // The image shown already is not read again, nor is one refused already
-  // (it would take its whole budget again).
-  if (path == m_imagePath && (m_imageHandle >= 0 || !m_loadError.empty())) {
+  // (it would take its whole budget again), nor one on its way.
+  if (path == m_imagePath && (m_imageHandle >= 0 || !m_loadError.empty() || m_loading)) {
     m_imageLoaded = m_imageHandle >= 0;
     SetHidden(false);
     return;
   }
   LoadImage(path);
+}
+
+bool CPictureBox::LoadsAway() const {
+  const CFormWindowViewHelper* helper = Helper();
+  const QCoreApplication* app = QCoreApplication::instance();
+  return helper && helper->m_outputMode == 0 && !OnDesign() && app && QThread::currentThread() == app->thread();
 }
 
 bool CPictureBox::LoadImage(const std::string& path) {
@@ -206,17 +216,26 @@ bool CPictureBox::LoadImage(const std::string& path) {
     return true;
   }
   CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
-  int32_t failure = 0;
-  if (ctx) m_imageHandle = imgLoadImageFile(*ctx, path, &failure);
-  if (m_imageHandle < 0 && imgIsRefused(failure) && !OnDesign() && ctx) {
-    // A picture there is but that will not be shown (a page that draws
-    // without end, billions of pixels) is told where it would be.
-    m_imageHandle = kNoImage;
-    m_loadError = imgErrorText(*ctx, failure, path);
+  if (ctx && LoadsAway()) {
+    // The window goes on while the picture loads; its place says so. The
+    // answer is taken only by this box, while it still wants this file.
+    m_loading = true;
     SetHidden(false);
     if (QWidget* widget = GetWidget()) widget->update();
+    const std::weak_ptr<int> alive = m_alive;
+    const uint32_t request = m_request;
+    // The gray mode of Scale to Gray, as a load waited for takes it.
+    const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+    if (const auto* app = dynamic_cast<CAppContext*>(ctx); app && app->appOptions) options = app->appOptions.get();
+    imgSetGrayScaling(options && options->ScaleToGray == 1);
+    imgRequestPage(path, 0, 1, false, [this, alive, request](IMGLOADED& loaded) {
+      if (alive.expired() || m_request != request) return;
+      TakeLoaded(loaded);
+    });
     return false;
   }
+  int32_t failure = 0;
+  if (ctx) m_imageHandle = imgLoadImageFile(*ctx, path, &failure);
   if (m_imageHandle < 0 && OnDesign() && ctx) {
     m_imagePath = PlaceholderPath();
     m_placeholderUsed = true;
@@ -225,8 +244,8 @@ bool CPictureBox::LoadImage(const std::string& path) {
   if (m_imageHandle < 0) {
     m_imageHandle = kNoImage;
     if (!OnDesign()) {
-      SetHidden(true);
-      m_imagePath.clear();
+      std::error_code none;
+      ShowFailure(failure, failure == IMGERR_NOT_FOUND && !std::filesystem::exists(path, none));
     }
     return false;
   }
@@ -239,6 +258,43 @@ bool CPictureBox::LoadImage(const std::string& path) {
   return true;
 }
 
+void CPictureBox::TakeLoaded(IMGLOADED& loaded) {
+  m_loading = false;
+  if (loaded.handle < 0) {
+    ShowFailure(loaded.code, loaded.missing);
+    return;
+  }
+  m_imageHandle = loaded.handle;
+  loaded.handle = kNoImage;
+  imgGetImageInfo(m_imageHandle, m_imageInfo);
+  m_imageWidth = m_imageInfo.width;
+  m_imageHeight = m_imageInfo.height;
+  m_imageLoaded = true;
+  SetHidden(false);
+  // The picture takes its size in the form as it would have on the record's
+  // first showing.
+  FitHeightToText();
+  if (CFormWindowViewHelper* helper = Helper()) helper->Relayout(0);
+  if (QWidget* widget = GetWidget()) widget->update();
+}
+
+void CPictureBox::ShowFailure(int32_t code, bool missing) {
+  m_loading = false;
+  CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
+  if (missing || !ctx || code >= 0) {
+    // No file at all: the box takes no room, as an empty field's does.
+    SetHidden(true);
+    m_imagePath.clear();
+    return;
+  }
+  // A picture there is but that will not or cannot be shown (too complex,
+  // too large, damaged, unreadable, no regular file) is told where it
+  // would be, in the image window's words.
+  m_loadError = imgErrorText(*ctx, code, m_imagePath);
+  SetHidden(false);
+  if (QWidget* widget = GetWidget()) widget->update();
+}
+
 void CPictureBox::FreeImage() {
   if (m_imageHandle >= 0) imgFreeImage(m_imageHandle);
   m_imageHandle = kNoImage;
@@ -246,6 +302,9 @@ void CPictureBox::FreeImage() {
   m_loadError.clear();
   m_imageWidth = 0;
   m_imageHeight = 0;
+  // A picture on its way is no longer wanted.
+  m_loading = false;
+  ++m_request;
 }
 
 // --- Size ---------------------------------------------------------------------------------
@@ -349,8 +408,8 @@ void CPictureBox::PaintBox(QPainter& painter) {
     imgDrawImage(painter, m_imageHandle, target);
   } else {
     frmFillRect(painter, RECT{0, 0, m_boxRect.Width(), m_boxRect.Height()}, kEmptyColor);
-    if (!m_loadError.empty())
-      imgDrawLoadError(painter, QRect(2, 2, m_boxRect.Width() - 4, m_boxRect.Height() - 4), m_loadError);
+    const std::string told = m_loading ? LoadText(IDS_LOADING_PICTURE) : m_loadError;
+    if (!told.empty()) imgDrawLoadError(painter, QRect(2, 2, m_boxRect.Width() - 4, m_boxRect.Height() - 4), told);
   }
   DrawLinkOutline(painter);
 }

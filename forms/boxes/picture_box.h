@@ -4,18 +4,23 @@
 // every Refresh (the same file is not loaded again), draws it into its
 // box (sized to the image, or fitted keeping its aspect ratio), prints it
 // into report and print pages, and keeps its image path in the report
-// layout snapshot. A design surface shows the placeholder "MTImage.bmp"
-// from the program's folder where there is no image. A picture the imaging
-// layer refuses (too complex or too large to show) is told in the box's
-// place; any other that cannot be loaded hides the box at run time. Images
-// are loaded and drawn through the image services
-// (imaging/image_services.h).
+// layout snapshot. In a window the box asks for its picture and goes on:
+// its place says the picture is loading, and the picture comes later, taken
+// only while the box still wants that file (a box gone, or moved to
+// another record's picture, drops it). Output (printing, reports, writers)
+// and a design surface wait for theirs. A design surface shows the
+// placeholder "MTImage.bmp" from the program's folder where there is no
+// image. A picture that cannot be shown is told in the box's place (too
+// complex, too large, damaged, unreadable); a file that is not there at
+// all hides the box at run time. Images are loaded and drawn through the
+// image services (imaging/image_services.h).
 //
 // The picture box has no contents control and no kind part; its stored
 // height applies. Its source is its first item: a text item (type 3) names
 // the file, a field item (type 1) the image field.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "forms/boxes/display_box.h"
@@ -57,6 +62,8 @@ class CPictureBox : public CDisplayBox {
   // --- The image --------------------------------------------------------------
 
   bool IsImageLoaded() const { return m_imageLoaded; }
+  // Its picture has been asked for and has not come yet.
+  bool IsLoading() const { return m_loading; }
   bool UsesPlaceholder() const { return m_placeholderUsed; }
   const std::string& ImagePath() const { return m_imagePath; }
   int32_t ImageHandle() const { return m_imageHandle; }
@@ -66,7 +73,8 @@ class CPictureBox : public CDisplayBox {
   // empty when it is, or when the box is hidden.
   const std::string& LoadError() const { return m_loadError; }
   // Loads the image at the path (the placeholder on a design surface when
-  // it cannot be had); false when the box has no image.
+  // it cannot be had); false when the box has no image (yet: in a window
+  // the load is asked for and comes later).
   bool LoadImage(const std::string& path);
   void FreeImage();
 
@@ -117,11 +125,25 @@ class CPictureBox : public CDisplayBox {
   // The path the source names for the record shown; empty for none.
   std::string ChoosePath();
   std::string PlaceholderPath() const;
+  // Whether the box asks for its picture and goes on (an interactive
+  // window's) rather than waiting for it (output, a design surface).
+  bool LoadsAway() const;
+  // A picture asked for has come (on the window's thread).
+  void TakeLoaded(IMGLOADED& loaded);
+  // A load that failed: told in the box's place, or the box hidden when
+  // there is no file at all.
+  void ShowFailure(int32_t code, bool missing);
 
   bool m_imageLoaded = false;
   bool m_placeholderUsed = false;
   std::string m_imagePath;
-  std::string m_loadError;  // a refused picture's message (its path kept in m_imagePath)
+  std::string m_loadError;  // why the picture is not shown (its path kept in m_imagePath)
+  bool m_loading = false;
+  // The request a delivered picture must answer: raised by each request
+  // and each free, so that an answer for another file is dropped.
+  uint32_t m_request = 0;
+  // Lives as long as the box: a delivery finds the box gone without it.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   int32_t m_imageHandle = kNoImage;
   int32_t m_imageWidth = 0;
   int32_t m_imageHeight = 0;
