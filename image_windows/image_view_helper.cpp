@@ -133,7 +133,6 @@ int CImageViewHelper::OpenImage(const std::string& imagePath, const std::string&
   const std::weak_ptr<int> alive = m_alive;
   CTX* ctx = Ctx();
   const bool shellOpen = ctx && ctx->engineOptions.shellOpenImages;
-  imgSetGrayScaling(ctx && ctx->appOptions && ctx->appOptions->ScaleToGray == 1);
   imgRequestPage(imagePath, m_list.entry.page, m_list.entry.pageCount, shellOpen,
                  [this, alive, request, imagePath, annotationPath](IMGLOADED& loaded) {
                    if (alive.expired() || m_request != request) return;

@@ -192,7 +192,7 @@ void CPictureBox::Refresh() {
   }
   // The image shown already is not read again, nor is one refused already
   // (it would take its whole budget again), nor one on its way.
-  if (path == m_imagePath && (m_imageHandle >= 0 || !m_loadError.empty() || m_loading)) {
+  if (path == m_imagePath && (m_imageHandle >= 0 || (!m_loadError.empty() && !OnDesign()) || m_loading)) {
     m_imageLoaded = m_imageHandle >= 0;
     SetHidden(false);
     return;

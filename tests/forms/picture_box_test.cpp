@@ -46,6 +46,7 @@ class PictureBox : public ViewTest {
     def.recordBoxes = std::move(boxes);
     Open(*helper, def);
     EXPECT_EQ(helper->ShowRecord(recno, recno - 1, false), 0);
+    Pump();
     return helper;
   }
   static CPictureBox* At(CFormWindowViewHelper& helper, size_t n) {
@@ -104,16 +105,20 @@ TEST_F(PictureBox, AFieldNamesTheImageOfEachRecord) {
   EXPECT_EQ(picture->m_width, 100) << "a field's picture keeps its stored size";
 
   // A record without a value hides the box; one whose file cannot be read
-  // hides it too, with nothing loaded and nothing pending.
+  // tells it in the box's place, with nothing loaded and nothing pending.
   ASSERT_EQ(helper->ShowRecord(1, 0, false), 0);
+  Pump();
   EXPECT_TRUE(picture->IsHidden());
   ASSERT_EQ(helper->ShowRecord(5, 0, false), 0);
-  EXPECT_TRUE(picture->IsHidden());
+  Pump();
+  EXPECT_FALSE(picture->IsHidden());
   EXPECT_FALSE(picture->IsImageLoaded());
   EXPECT_EQ(picture->ImageHandle(), kNoImage);
-  EXPECT_EQ(picture->ImagePath(), "");
+  EXPECT_EQ(picture->ImagePath(), broken);
+  EXPECT_NE(picture->LoadError().find("'" + broken + "'"), std::string::npos) << picture->LoadError();
   EXPECT_FALSE(db.ErrorDesc().Pending());
   ASSERT_EQ(helper->ShowRecord(4, 3, false), 0);
+  Pump();
   EXPECT_FALSE(picture->IsHidden());
   EXPECT_TRUE(picture->IsImageLoaded());
   std::string described;
@@ -196,8 +201,8 @@ TEST_F(PictureBox, ARefusedPictureIsToldInItsPlaceAndNotReadAgain) {
   EXPECT_EQ(refused->LoadError(),
             "Image file '" + huge + "' is too large to show: it has more pixels than a picture may.");
   EXPECT_EQ(refused->ImagePath(), huge);
-  EXPECT_TRUE(At(*helper, 1)->IsHidden()) << "a damaged file hides its box, as before";
-  EXPECT_EQ(At(*helper, 1)->LoadError(), "");
+  EXPECT_FALSE(At(*helper, 1)->IsHidden()) << "a damaged file is told in its box too";
+  EXPECT_NE(At(*helper, 1)->LoadError().find("'" + broken + "'"), std::string::npos) << At(*helper, 1)->LoadError();
   const QImage shot = refused->GetWidget()->grab().toImage();
   int marked = 0;
   for (int y = 0; y < shot.height(); ++y)
@@ -223,7 +228,7 @@ TEST_F(PictureBox, ADesignSurfaceShowsThePlaceholderWhereThereIsNoImage) {
   CPictureBox* empty = At(*helper, 0);
   CPictureBox* unreadable = At(*helper, 1);
   EXPECT_TRUE(empty->IsHidden()) << "at run time an empty picture takes no room";
-  EXPECT_TRUE(unreadable->IsHidden());
+  EXPECT_FALSE(unreadable->LoadError().empty()) << "and an unreadable one tells why";
   EXPECT_EQ(empty->HasContentDefinition(), 0);
 
   for (CPictureBox* box : {empty, unreadable}) {
@@ -248,6 +253,7 @@ TEST_F(PictureBox, TheSnapshotBringsTheImageBack) {
 
   CPictureBox* other = At(*helper, 1);
   ASSERT_EQ(other->RestoreSnapshot(record), 1);
+  Pump();
   EXPECT_TRUE(other->IsImageLoaded());
   EXPECT_EQ(other->ImagePath(), red);
   EXPECT_EQ(other->ImageWidth(), 40);

@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "engine/objects.h"
+#include "imaging/image_services.h"
 #include "engine/textbase.h"
 #include "forms/form_units.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QWidget>
 
 #include "forms/boxes/box_contents.h"
@@ -80,6 +83,14 @@ ViewTest::~ViewTest() {
 }
 
 void ViewTest::Pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // Pictures come by queued calls once loaded: the test sees them taken.
+  QElapsedTimer waited;
+  waited.start();
+  while (imgPendingRequests() > 0 && waited.elapsed() < 30000) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 

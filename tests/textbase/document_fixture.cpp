@@ -1,9 +1,12 @@
 #include "tests/textbase/document_fixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <filesystem>
 
 #include "app/command_table.h"
+#include "imaging/image_services.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/view.h"
@@ -77,6 +80,14 @@ bool DocumentTest::EnabledByOwnRule(CCmdTarget* target, UINT id) {
 }
 
 void DocumentTest::Pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // Pictures come by queued calls once loaded: the test sees them taken.
+  QElapsedTimer waited;
+  waited.start();
+  while (imgPendingRequests() > 0 && waited.elapsed() < 30000) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 

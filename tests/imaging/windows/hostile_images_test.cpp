@@ -1,8 +1,9 @@
 // Pictures that cannot be shown, in the windows that show them: a PDF page
-// whose forms draw the next form twice, level after level, and a PNG file
-// of billions of pixels in a few hundred kilobytes, in a form's picture box
-// and in the image window, each told in the picture's place while the
-// window's events go on, and a good PDF shown after them; a record naming
+// whose forms draw the next form twice, level after level, a PNG file of
+// billions of pixels in a few hundred kilobytes, and one of 900 million (under
+// the pixel cap, so its decoding runs until the budget stops it), in a
+// form's picture box and in the image window, each told in the picture's
+// place while the window's events go on, and a good PDF shown after them; a record naming
 // a file that is not there, with the image and thumbnail windows open,
 // told by its own path in the pictures' places and by no box.
 #include <gtest/gtest.h>
@@ -58,8 +59,9 @@ class Ticker {
   int ticks_ = 0;
 };
 
-// Records 1 to 3 of "pics" name the fan-out PDF (28 levels: a quarter of
-// a billion squares), a PNG of 40000 x 40000 pixels and a red PDF page.
+// Records 1 to 4 of "pics" name the fan-out PDF (28 levels: a quarter of
+// a billion squares), a PNG of 40000 x 40000 pixels, one of 30000 x 30000
+// and a red PDF page.
 class HostilePdf : public ImageWindowTest {
  protected:
   void SetUp() override {
@@ -68,6 +70,8 @@ class HostilePdf : public ImageWindowTest {
     ASSERT_LT(std::filesystem::file_size(File("fan.pdf")), 8000u) << "a few kilobytes";
     ASSERT_TRUE(WriteBombPng(File("bomb.png"), 40000));
     ASSERT_LT(std::filesystem::file_size(File("bomb.png")), 1000000u);
+    ASSERT_TRUE(WriteBombPng(File("bomb30k.png"), 30000));
+    ASSERT_LE(30000ll * 30000, kImgMaxPagePixels) << "decoded, not refused from its header";
     ASSERT_TRUE(WritePdfPages(File("good.pdf"), {Qt::red}));
   }
   void GiveScans(const std::vector<std::string>& scans) {
@@ -79,13 +83,20 @@ class HostilePdf : public ImageWindowTest {
   std::string TooComplex(const std::string& name) {
     return "Image file '" + File(name) + "' is too complex to show: drawing it took longer than a picture may.";
   }
+  // Presses the command with a budget of 400 ms for the load it starts:
+  // decoding 900 million pixels takes longer on any machine.
+  void PressWithinBudget(UINT id) {
+    imgSetLoadBudget(400);
+    Press(id);
+    imgSetLoadBudget(0);
+  }
   std::string TooLarge(const std::string& name) {
     return "Image file '" + File(name) + "' is too large to show: it has more pixels than a picture may.";
   }
 };
 
 TEST_F(HostilePdf, APictureBoxTellsWhyInItsPlaceWhileTheWindowAnswers) {
-  ASSERT_NO_FATAL_FAILURE(GiveScans({"fan.pdf", "bomb.png", "good.pdf"}));
+  ASSERT_NO_FATAL_FAILURE(GiveScans({"fan.pdf", "bomb.png", "bomb30k.png", "good.pdf"}));
   OpenPictures();
   ASSERT_NE(doc, nullptr);
   // A form of the title and a picture of the Scan field, two inches square.
@@ -118,8 +129,13 @@ TEST_F(HostilePdf, APictureBoxTellsWhyInItsPlaceWhileTheWindowAnswers) {
   EXPECT_EQ(box->LoadError(), TooLarge("bomb.png"));
   EXPECT_FALSE(box->IsHidden());
 
-  Press(59654);  // record 3: a good PDF
+  PressWithinBudget(59654);  // record 3: the bomb under the cap
   ASSERT_EQ(display->GetRecno(), 3);
+  EXPECT_EQ(box->LoadError(), TooComplex("bomb30k.png"));
+  EXPECT_FALSE(box->IsHidden());
+
+  Press(59654);  // record 4: a good PDF
+  ASSERT_EQ(display->GetRecno(), 4);
   EXPECT_EQ(box->LoadError(), "");
   ASSERT_TRUE(box->IsImageLoaded());
   const QImage shown = box->GetWidget()->grab().toImage();
@@ -131,7 +147,7 @@ TEST_F(HostilePdf, APictureBoxTellsWhyInItsPlaceWhileTheWindowAnswers) {
 }
 
 TEST_F(HostilePdf, TheImageWindowTellsWhyInThePicturesPlaceWhileItAnswers) {
-  ASSERT_NO_FATAL_FAILURE(GiveScans({"fan.pdf\x1F" "bomb.png\x1F" "good.pdf"}));
+  ASSERT_NO_FATAL_FAILURE(GiveScans({"fan.pdf\x1F" "bomb.png\x1F" "bomb30k.png\x1F" "good.pdf"}));
   OpenPictures();
   ASSERT_NE(doc, nullptr);
   ShowDisplay();
@@ -139,11 +155,13 @@ TEST_F(HostilePdf, TheImageWindowTellsWhyInThePicturesPlaceWhileItAnswers) {
   Press(32812);
   ASSERT_NE(Images(), nullptr);
   CImageViewHelper& images = Images()->ImageHelper();
-  ASSERT_EQ(images.List().Count(), 3);
+  ASSERT_EQ(images.List().Count(), 4);
   EXPECT_EQ(images.LoadError(), TooComplex("fan.pdf"));
   EXPECT_EQ(images.ImageHandle(), kNoImage);
   Press(32867);
   EXPECT_EQ(images.LoadError(), TooLarge("bomb.png"));
+  PressWithinBudget(32867);
+  EXPECT_EQ(images.LoadError(), TooComplex("bomb30k.png"));
   Press(32867);
   EXPECT_EQ(images.LoadError(), "");
   ASSERT_GE(images.ImageHandle(), 0);

@@ -1,0 +1,289 @@
+// Pictures asked for while the window goes on: a picture box and the image
+// window loading the fan-out PDF (its drawing runs until its budget is
+// spent), met by whatever closes or moves the window meanwhile (a timer,
+// the posted Window > Close and File > Close, the Command object's
+// closeWindow, closeTextbase and nextRecord, quitting): no crash, the
+// window that remains shows its record's picture or why not, and no image
+// is left held. Files that never answer (a FIFO, a device) and a series of
+// two billion files, with the window's timers and a key watched throughout.
+//
+// The Command object's members are called in-process here: they post and
+// send the same commands as over the session bus.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/window_kind_ids.h"
+#include "automation/command_object.h"
+#include "forms/box_list.h"
+#include "forms/boxes/picture_box.h"
+#include "image_windows/image_view.h"
+#include "imaging/image_services.h"
+#include "platform/framework/frame_wnd.h"
+#include "platform/framework/messages.h"
+#include "textbase/textbase_doc.h"
+#include "tests/forms/window_fixture.h"
+#include "tests/imaging/windows/image_window_fixture.h"
+
+namespace imgtest {
+namespace {
+
+// What arrives while the picture loads, 150 ms into it.
+struct Closer {
+  const char* name;
+  std::function<void(CFrameWnd* frame)> act;  // the frame of the window that loads
+};
+
+const std::vector<Closer>& Closers() {
+  static const std::vector<Closer> closers = {
+      {"a timer closing the window", [](CFrameWnd* frame) { frame->SendMessage(WM_CLOSE); }},
+      {"a posted Window > Close", [](CFrameWnd*) { AfxGetMainWnd()->PostMessage(WM_COMMAND, 32841); }},
+      {"a posted File > Close", [](CFrameWnd*) { AfxGetMainWnd()->PostMessage(WM_COMMAND, 57602); }},
+      {"closeWindow", [](CFrameWnd*) { CCommandObject().closeWindow(); }},
+      {"closeTextbase", [](CFrameWnd*) { CCommandObject().closeTextbase(); }},
+      {"nextRecord", [](CFrameWnd*) { CCommandObject().nextRecord(); }},
+      // Last: the program is gone after it.
+      {"quit", [](CFrameWnd*) { CCommandObject().exit(); }},
+  };
+  return closers;
+}
+
+// Records 1 and 2 of "pics" name the fan-out PDF and a red PNG.
+class PictureLoadSeams : public ImageWindowTest {
+ protected:
+  void SetUp() override {
+    ImageWindowTest::SetUp();
+    ASSERT_TRUE(WriteFanOutPdf(File("fan.pdf"), 28));
+    // Long enough that every closer comes while the page draws.
+    imgSetLoadBudget(1500);
+    ScanOfRecord(1, "fan.pdf");
+    ScanOfRecord(2, "red.png");
+  }
+  void TearDown() override {
+    imgSetLoadBudget(0);
+    ImageWindowTest::TearDown();
+  }
+  void ScanOfRecord(int32_t recno, const std::string& entry) {
+    CDBCtx pics;
+    ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
+    testing_support::TextbaseFixture::Write(pics, {{"Scan", entry}}, recno);
+  }
+  // The display form: the title and a picture of the Scan field.
+  void SavePictureForm() {
+    FORMDEF def = outtest::FieldsForm({{1, "Title"}});
+    BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
+    picture.m_top = 10;
+    picture.anchors = {0};
+    def.recordBoxes.push_back(picture);
+    SaveCurrentForm(def, CUR_DISPLAY);
+  }
+  CPictureBox* Box() {
+    CFormWindowViewHelper* display = doc ? doc->FormHelperOfKind(KIND_DISPLAY) : nullptr;
+    if (!display) return nullptr;
+    for (const auto& each : display->Context().recordBoxes.Boxes())
+      if (auto* found = dynamic_cast<CPictureBox*>(each.get())) return found;
+    return nullptr;
+  }
+  // Runs the events until nothing asked for is on its way, and what was
+  // deleted later is gone.
+  static void Settle(const std::function<bool()>& until = {}) {
+    QElapsedTimer clock;
+    clock.start();
+    while ((imgPendingRequests() > 0 || (until && !until())) && clock.elapsed() < 30000) {
+      QThread::msleep(2);
+      QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  std::string ScanPath(int32_t recno) { return File(recno == 1 ? "fan.pdf" : "red.png"); }
+
+  // Opens "pics" with the window that loads record 1's picture (the
+  // display window's picture box, or the image window), lets the closer
+  // come 150 ms into the load, and checks what is left.
+  void CloseDuringALoad(bool imageWindow, const Closer& closer) {
+    SCOPED_TRACE(std::string(imageWindow ? "image window, " : "picture box, ") + closer.name);
+    const size_t held = imgLoadedCount();
+    OpenPictures();
+    ASSERT_NE(doc, nullptr);
+    CFrameWnd* frame = nullptr;
+    if (imageWindow) {
+      ShowDisplay();
+      Main()->SendMessage(WM_COMMAND, 32812);
+      ASSERT_NE(Images(), nullptr);
+      frame = Images()->GetParentFrame();
+    } else {
+      SavePictureForm();
+      CView* view = doc->ShowWindowOfKind(KIND_DISPLAY);
+      doc->ActivateWindowOfKind(KIND_DISPLAY);
+      ASSERT_NE(view, nullptr);
+      frame = view->GetParentFrame();
+    }
+    bool fired = false;
+    bool loading = false;
+    QTimer::singleShot(150, [&] {
+      loading = imgPendingRequests() > 0;
+      fired = true;
+      closer.act(frame);
+    });
+    Settle([&] { return fired; });
+    EXPECT_TRUE(loading) << "the closer came while the picture loaded";
+
+    if (!Alive(doc)) doc = nullptr;
+    CFormWindowViewHelper* display = doc ? doc->FormHelperOfKind(KIND_DISPLAY) : nullptr;
+    size_t shown = 0;
+    if (CPictureBox* box = imageWindow ? nullptr : Box(); box && display) {
+      EXPECT_FALSE(box->IsLoading());
+      EXPECT_EQ(box->ImagePath(), ScanPath(display->GetRecno())) << "the box shows its record's picture";
+      EXPECT_TRUE(box->ImageHandle() >= 0 || !box->LoadError().empty()) << "or tells why not";
+      shown += box->ImageHandle() >= 0;
+    }
+    if (CImageView* images = imageWindow && doc ? Images() : nullptr) {
+      CImageViewHelper& helper = images->ImageHelper();
+      EXPECT_FALSE(helper.IsLoading());
+      if (display) EXPECT_EQ(helper.GetRecno(), display->GetRecno()) << "the image window follows the display";
+      EXPECT_EQ(helper.List().entry.imagePath, ScanPath(helper.GetRecno()));
+      EXPECT_TRUE(helper.ImageHandle() >= 0 || !helper.LoadError().empty());
+      shown += helper.ImageHandle() >= 0;
+    }
+    EXPECT_EQ(imgLoadedCount(), held + shown) << "no image is held but those shown";
+    if (doc) {
+      Main()->SendMessage(WM_COMMAND, 57602);
+      Settle();
+      doc = nullptr;
+    }
+    EXPECT_EQ(imgLoadedCount(), held);
+  }
+};
+
+TEST_F(PictureLoadSeams, APictureBoxMetByClosersAndMoversWhileItLoads) {
+  for (const Closer& closer : Closers()) {
+    if (!AfxGetMainWnd()) break;
+    CloseDuringALoad(false, closer);
+  }
+}
+
+TEST_F(PictureLoadSeams, TheImageWindowMetByClosersAndMoversWhileItLoads) {
+  for (const Closer& closer : Closers()) {
+    if (!AfxGetMainWnd()) break;
+    CloseDuringALoad(true, closer);
+  }
+}
+
+// The window's event loop watched: a zero-interval and a 50 ms timer, and
+// a key typed to a widget of the window's thread every 100 ms; the longest
+// wait of each.
+class Watch {
+ public:
+  Watch() : catcher_(this) {
+    clock_.start();
+    QObject::connect(&idle_, &QTimer::timeout, [this] { Note(lastIdle_, idleGap_); });
+    QObject::connect(&ticks_, &QTimer::timeout, [this] { Note(lastTick_, tickGap_); });
+    QObject::connect(&typing_, &QTimer::timeout, [this] {
+      typed_ = clock_.elapsed();
+      QCoreApplication::postEvent(&catcher_, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    idle_.start(0);
+    ticks_.start(50);
+    typing_.start(100);
+  }
+  qint64 IdleGap() { return Note(lastIdle_, idleGap_); }
+  qint64 TickGap() { return Note(lastTick_, tickGap_); }
+  qint64 KeyWait() const { return keyWait_; }
+  int Keys() const { return keys_; }
+
+ private:
+  class Catcher : public QWidget {
+   public:
+    explicit Catcher(Watch* watch) : watch_(watch) {}
+
+   protected:
+    void keyPressEvent(QKeyEvent*) override {
+      watch_->keyWait_ = std::max(watch_->keyWait_, watch_->clock_.elapsed() - watch_->typed_);
+      ++watch_->keys_;
+    }
+
+   private:
+    Watch* watch_;
+  };
+  qint64 Note(qint64& last, qint64& gap) {
+    const qint64 now = clock_.elapsed();
+    gap = std::max(gap, now - last);
+    last = now;
+    return gap;
+  }
+  QElapsedTimer clock_;
+  QTimer idle_, ticks_, typing_;
+  Catcher catcher_;
+  qint64 lastIdle_ = 0, idleGap_ = 0, lastTick_ = 0, tickGap_ = 0, typed_ = 0, keyWait_ = 0;
+  int keys_ = 0;
+};
+
+TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
+  const std::string fifo = File("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(WritePng(File("red001.png"), Filled(40, 20, Qt::red)));
+  const std::string notAFile = "' is not a regular file";
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::string told;  // in the picture's place, or in the image window's status
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", fifo, "Image file '" + fifo + notAFile},
+      {"a device", "/dev/zero", "Image file '/dev/zero" + notAFile},
+      {"two billion files", "red001.png 2000000000",
+       "Image entry 'red001.png 2000000000' names 2000000000 files; only the first 10000 are shown."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanOfRecord(1, c.entry);
+    OpenPictures();
+    ASSERT_NE(doc, nullptr);
+    SavePictureForm();
+    Watch watch;
+    doc->ShowWindowOfKind(KIND_DISPLAY);
+    doc->ActivateWindowOfKind(KIND_DISPLAY);
+    Main()->SendMessage(WM_COMMAND, 32812);
+    ASSERT_NE(Images(), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    Settle([&] { return clock.elapsed() > 600; });
+    EXPECT_LT(watch.IdleGap(), 200) << "idle work went on";
+    EXPECT_LT(watch.TickGap(), 200) << "the timer ticked";
+    EXPECT_GT(watch.Keys(), 3);
+    EXPECT_LT(watch.KeyWait(), 200) << "a key typed acted at once";
+
+    CImageViewHelper& images = Images()->ImageHelper();
+    CPictureBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    if (c.entry == fifo || c.entry == "/dev/zero") {
+      EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
+      EXPECT_FALSE(box->IsHidden());
+      EXPECT_EQ(images.LoadError().substr(0, c.told.size()), c.told);
+    } else {
+      EXPECT_EQ(images.List().Count(), kImgMaxSeries);
+      EXPECT_EQ(images.List().note, c.told);
+      EXPECT_TRUE(box->IsImageLoaded()) << "the first file of the series";
+      EXPECT_GE(images.ImageHandle(), 0);
+    }
+    Main()->SendMessage(WM_COMMAND, 57602);
+    Settle();
+    doc = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace imgtest
