@@ -247,17 +247,23 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
       {"two billion files", "red001.png 2000000000",
        "Image entry 'red001.png 2000000000' names 2000000000 files; only the first 10000 are shown."},
   };
+  ScanOfRecord(1, "red.png");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScanOfRecord(1, c.entry);
+    // The windows open on record 1 and are watched from the move to
+    // record 2 on.
+    ScanOfRecord(2, c.entry);
     OpenPictures();
     ASSERT_NE(doc, nullptr);
     SavePictureForm();
-    Watch watch;
     doc->ShowWindowOfKind(KIND_DISPLAY);
     doc->ActivateWindowOfKind(KIND_DISPLAY);
     Main()->SendMessage(WM_COMMAND, 32812);
     ASSERT_NE(Images(), nullptr);
+    doc->ActivateWindowOfKind(KIND_DISPLAY);
+    Settle();
+    Watch watch;
+    Main()->SendMessage(WM_COMMAND, 59654);
     QElapsedTimer clock;
     clock.start();
     Settle([&] { return clock.elapsed() > 600; });
@@ -265,6 +271,7 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     EXPECT_LT(watch.TickGap(), 200) << "the timer ticked";
     EXPECT_GT(watch.Keys(), 3);
     EXPECT_LT(watch.KeyWait(), 200) << "a key typed acted at once";
+    ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), 2);
 
     CImageViewHelper& images = Images()->ImageHelper();
     CPictureBox* box = Box();
