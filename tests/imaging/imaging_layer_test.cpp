@@ -4,16 +4,22 @@
 // one at a time, turning and inverting by pixels, a
 // skewed page found and straightened, specks removed while marks stay, a
 // load counted as its file is read, a large scan read scaled; pages past
-// their load's budget or its pixels refused, by each way a page is read.
+// their load's budget or its pixels refused, by each way a page is read;
+// a page asked for coming later while the window goes on, and files that
+// never answer refused at once.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
@@ -516,18 +522,45 @@ TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
             "Image file 'f.pdf' is too complex to show: drawing it took longer than a picture may.");
 }
 
-// A load asked for on the window's thread runs on the loading thread: the
-// window's timers tick meanwhile, but idle work (a timer of zero interval)
-// waits until the load has returned, and then runs; a window closed from
-// the desktop meanwhile closes once the caller is back in the event loop.
-TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWorkAndClosing) {
+// The answer to a page asked for (imgRequestPage) on the window's thread:
+// taken from the loading thread by a queued call. Runs the events until it
+// has come; the longest the event loop went without a turn meanwhile.
+struct Requested {
+  IMGLOADED loaded;
+  bool came = false;
+  qint64 longestGap = 0;
+};
+Requested Request(const std::string& path) {
+  Requested out;
+  imgRequestPage(path, 0, 1, false, [&out](IMGLOADED& loaded) {
+    out.loaded = loaded;
+    loaded.handle = kNoImage;  // taken: the caller frees it
+    out.came = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  while (!out.came && clock.elapsed() < 20000) {
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
+    out.longestGap = std::max(out.longestGap, clock.elapsed() - last);
+    last = clock.elapsed();
+  }
+  return out;
+}
+
+// A page asked for from a window comes later: the window's timers tick and
+// its idle work runs meanwhile, a window closed meanwhile closes at once,
+// and the answer comes by a queued call. A page waited for (a print's)
+// runs no events while it loads.
+TEST_F(ImagingLayer, APageAskedForComesLaterWhileTheWindowGoesOn) {
   const std::string fan = File("fan.pdf");
   ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
   QWidget window;
   window.show();
   ASSERT_NE(window.windowHandle(), nullptr);
   bool loading = true;
-  int ticksDuring = 0, idleDuring = 0, idleRuns = 0;
+  int ticksDuring = 0, idleDuring = 0;
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
     ticksDuring += loading;
@@ -536,21 +569,87 @@ TEST_F(ImagingLayer, ALoadOnTheWindowsThreadLetsTimersTickAndHoldsIdleWorkAndClo
   });
   tick.start(20);
   QTimer idle;
-  idle.setSingleShot(true);
-  QObject::connect(&idle, &QTimer::timeout, [&] {
-    idleDuring += loading;
-    ++idleRuns;
-  });
+  QObject::connect(&idle, &QTimer::timeout, [&] { idleDuring += loading; });
   idle.start(0);
   imgSetLoadBudget(400);
-  const int32_t code = imgLoadImagePage(app, fan, 0, 1);
-  imgSetLoadBudget(0);
+  const Requested asked = Request(fan);
   loading = false;
-  EXPECT_EQ(code, IMGERR_TOO_COMPLEX);
+  ASSERT_TRUE(asked.came);
+  EXPECT_EQ(asked.loaded.code, IMGERR_TOO_COMPLEX);
+  EXPECT_EQ(asked.loaded.format, IMGFMT_PDF);
   EXPECT_GE(ticksDuring, 5);
-  EXPECT_EQ(idleDuring, 0);
-  EXPECT_TRUE(window.isVisible()) << "not closed under the work that waited";
-  for (int i = 0; i < 10 && (idleRuns == 0 || window.isVisible()); ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(idleRuns, 1) << "started again once the load was over";
-  EXPECT_FALSE(window.isVisible()) << "closed after";
+  EXPECT_GT(idleDuring, 0);
+  EXPECT_FALSE(window.isVisible()) << "closed while the page loaded";
+  EXPECT_LT(asked.longestGap, 200);
+
+  ticksDuring = idleDuring = 0;
+  loading = true;
+  imgSetLoadBudget(200);
+  EXPECT_EQ(imgLoadImagePage(app, fan, 0, 1), IMGERR_TOO_COMPLEX);
+  loading = false;
+  imgSetLoadBudget(0);
+  EXPECT_EQ(ticksDuring + idleDuring, 0) << "a load waited for runs no events";
+}
+
+// What cannot be read as a picture is refused at once, by every road to a
+// file (a page asked for, one waited for, its format, its page count): a
+// FIFO with no writer and a device, which would hold a read for ever, a
+// folder, and nothing at all. A page past the clock limit is too slow; an
+// answer nobody takes frees its image.
+TEST_F(ImagingLayer, FilesThatNeverAnswerAreRefusedAndLoadsEndOnTheClock) {
+  const std::string fifo = File("pipe.png"), folder = File("folder.png"), gone = File("gone.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const struct {
+    std::string path;
+    int32_t code;
+    bool missing;
+  } cases[] = {
+      {fifo, IMGERR_NOT_FILE, false},
+      {"/dev/zero", IMGERR_NOT_FILE, false},
+      {folder, IMGERR_NOT_FILE, false},
+      {gone, IMGERR_NOT_FOUND, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QElapsedTimer clock;
+    clock.start();
+    const Requested asked = Request(c.path);
+    ASSERT_TRUE(asked.came);
+    EXPECT_EQ(asked.loaded.code, c.code);
+    EXPECT_EQ(asked.loaded.missing, c.missing);
+    EXPECT_EQ(asked.loaded.handle, kNoImage);
+    EXPECT_EQ(imgLoadImagePage(app, c.path, 0, 1), c.code);
+    EXPECT_EQ(imgGetFileFormat(c.path), c.code);
+    EXPECT_EQ(imgGetPageCount(c.path), 1);
+    EXPECT_LT(clock.elapsed(), 1000);
+  }
+  EXPECT_EQ(imgErrorText(app, IMGERR_NOT_FILE, "p.png").substr(0, 37), "Image file 'p.png' is not a regular f");
+  EXPECT_EQ(imgGetPageCounts({fifo, "/dev/zero", gone}), (std::vector<int32_t>{1, 1, 1}));
+
+  // A decoding with work to spare but no time: the clock ends it.
+  const std::string rows = File("rows.png");
+  ASSERT_TRUE(imgtest::WriteBombPng(rows, 20000));
+  imgSetLoadBudget(1000000);
+  imgSetLoadWallLimit(200);
+  const Requested slow = Request(rows);
+  imgSetLoadWallLimit(0);
+  imgSetLoadBudget(0);
+  EXPECT_EQ(slow.loaded.code, IMGERR_TOO_SLOW);
+  EXPECT_TRUE(imgIsRefused(IMGERR_TOO_SLOW));
+
+  const std::string red = File("red.png");
+  ASSERT_TRUE(imgtest::Filled(8, 8, Qt::red).save(QString::fromStdString(red)));
+  const size_t held = imgLoadedCount();
+  bool called = false;
+  imgRequestPage(red, 0, 1, false, [&](IMGLOADED&) { called = true; });
+  EXPECT_EQ(imgPendingRequests(), 1);
+  QElapsedTimer clock;
+  clock.start();
+  while (imgPendingRequests() > 0 && clock.elapsed() < 10000) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(called);
+  EXPECT_EQ(imgLoadedCount(), held) << "the image nobody took is freed";
 }
