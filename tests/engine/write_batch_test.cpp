@@ -522,7 +522,14 @@ TEST(BulkWrites, ALongLoadsLogStartsAgainAndGoesAtTheClose) {
 // and frames begun. A copy begun and not done is under way, or was cut off.
 struct LogCopy {
   uint32_t frames = 0, copied = 0, begun = 0;
-  bool underWay() const { return begun > copied; }
+  // A copy of the log as bulk work's second connection makes one, begun
+  // and not done: asked for once the log holds half the bulk length, it
+  // begins with every frame committed then (a copy begun earlier and given
+  // up, as an open's check cut short leaves one, marks fewer), and the
+  // writer copies itself only from the bulk length on.
+  bool secondConnectionsUnderWay(uint32_t bulkPages) const {
+    return begun > copied && begun >= bulkPages / 2 && frames >= bulkPages / 2 && frames < bulkPages;
+  }
 };
 bool readLogCopy(const std::string& shm, LogCopy& out) {
   const int fd = ::open(shm.c_str(), O_RDONLY);
@@ -609,10 +616,12 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
   // second connection starts after the second group, while the writer
   // goes on with the third. One under way is seen in the log's index, the
   // load is killed, and the index still shows it under way once the load
-  // is gone. It is the second connection's: that connection was open (bulk
-  // work, so not the copy at the writer's close), and the log held from
-  // half the bulk length to less than all of it (the writer copies only
-  // at the bulk length).
+  // is gone. It is the second connection's: it began with half the bulk
+  // length or more (an early copy given up, which the index keeps marked
+  // as begun, began with a few frames), the log held from half the bulk
+  // length to less than all of it (the writer copies only at the bulk
+  // length), and the load had records still to commit (not the copy at
+  // the writer's close).
   constexpr uint32_t kBulkPages = 12288;
   constexpr int kTries = 10;
   int cutOff = 0;
@@ -632,7 +641,7 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
     bool caught = false;
     int status = 0;
     while (std::chrono::steady_clock::now() < until && ::waitpid(pid, &status, WNOHANG) == 0) {
-      if (readLogCopy(shm, seen) && seen.underWay() && seen.frames >= kBulkPages / 2 && seen.frames < kBulkPages &&
+      if (readLogCopy(shm, seen) && seen.secondConnectionsUnderWay(kBulkPages) &&
           openedBy(pid, fs::weakly_canonical(file)) == 2) {
         ::kill(pid, SIGKILL);
         caught = true;
@@ -647,8 +656,10 @@ TEST(BulkWrites, AKilledLoadLeavesAWholeTextbaseWithEveryCommittedGroup) {
     ASSERT_EQ(testing_support::waitForExit(pid), -SIGKILL);
     LogCopy after;
     ASSERT_TRUE(readLogCopy(shm, after));
-    if (!after.underWay() || after.frames < kBulkPages / 2 || after.frames >= kBulkPages)
-      continue;  // the copy ended before the kill landed
+    if (!after.secondConnectionsUnderWay(kBulkPages)) continue;  // the copy ended before the kill landed
+    // A load that had committed every record was closing: a copy under way
+    // was its close's.
+    if (committedRows(file) >= kRecords) continue;
     ++cutOff;
     std::printf("  killed during a copy on try %d: %u of %u frames copied, %u begun\n", attempt, after.copied,
                 after.frames, after.begun);
