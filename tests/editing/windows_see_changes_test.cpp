@@ -162,8 +162,9 @@ class WindowsSeeChanges : public BatchTest {
   }
 };
 
-// Each writer changes a record of its own (Batch Modify, last, every one
-// still "Smith"), with the windows on it.
+// Each writer changes a record of its own, whose title no other title
+// begins with (Batch Modify, last, every one still "Smith"), with the
+// windows on it.
 struct Writer {
   const char* name;
   void (WindowsSeeChanges::*write)(int32_t);
@@ -172,11 +173,11 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"an import replacing fields", &WindowsSeeChanges::Import, 2, false},
-    {"a script's recordset of its own", &WindowsSeeChanges::ScriptOfItsOwn, 3, false},
-    {"a recordset on the document", &WindowsSeeChanges::ScriptOnTheDocument, 4, false},
-    {"the edit window's save", &WindowsSeeChanges::EditWindowSaves, 5, false},
-    {"Batch Modify", &WindowsSeeChanges::BatchModify, 6, true},
+    {"an import replacing fields", &WindowsSeeChanges::Import, 11, false},
+    {"a script's recordset of its own", &WindowsSeeChanges::ScriptOfItsOwn, 12, false},
+    {"a recordset on the document", &WindowsSeeChanges::ScriptOnTheDocument, 13, false},
+    {"the edit window's save", &WindowsSeeChanges::EditWindowSaves, 14, false},
+    {"Batch Modify", &WindowsSeeChanges::BatchModify, 15, true},
 };
 
 TEST_F(WindowsSeeChanges, EveryWindowOnTheRecordShowsWhatEachWriterChanged) {
@@ -220,9 +221,9 @@ TEST_F(WindowsSeeChanges, AnEditWindowWithEditsAsksBeforeItShowsAnotherWrite) {
     bool changed;      // and holds it as an edit
   };
   const Case cases[] = {
-      {IDYES, 7, "Smith", "mine", false, true, false},  // saved over theirs
-      {IDNO, 8, "Smyth", "", true, false, false},       // theirs, mine dropped
-      {IDCANCEL, 9, "Smyth", "", false, true, true},     // editing goes on; the save asks again
+      {IDYES, 16, "Smith", "mine", false, true, false},  // saved over theirs
+      {IDNO, 17, "Smyth", "", true, false, false},       // theirs, mine dropped
+      {IDCANCEL, 18, "Smyth", "", false, true, true},     // editing goes on; the save asks again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
