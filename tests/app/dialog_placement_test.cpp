@@ -59,7 +59,7 @@ class DialogPlacement : public CommandWalk {};
 // whole, a page with less room than it asks for (a page made later
 // squeezed into the room of the first), or the dialog no longer wholly on
 // the screen. Empty when every page fits.
-std::string PagesFault(QWidget* dialog) {
+std::string PagesFault(QWidget* dialog, platform::MessageBoxResponder& boxes) {
   std::string fault;
   for (QTabBar* bar : dialog->findChildren<QTabBar*>()) {
     // A tab widget's pages are its own controls, laid out by it.
@@ -70,6 +70,7 @@ std::string PagesFault(QWidget* dialog) {
       if (!bar->rect().contains(bar->tabRect(i))) fault += " tab \"" + bar->tabText(i).toStdString() + "\" not whole;";
     const int first = bar->currentIndex();
     for (int i = 0; i < bar->count(); ++i) {
+      boxes.escape();  // for a page that says why it will not be left
       bar->setCurrentIndex(i);
       QCoreApplication::processEvents();
       QWidget* place = stack->currentWidget();
@@ -83,6 +84,7 @@ std::string PagesFault(QWidget* dialog) {
       const std::string off = testing_support::WhereNotWhollyOnTheScreen(dialog);
       if (!off.empty()) fault += " on page \"" + bar->tabText(i).toStdString() + "\":" + off;
     }
+    boxes.escape();
     bar->setCurrentIndex(first);
     QCoreApplication::processEvents();
   }
@@ -109,7 +111,7 @@ TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
     Row& row = rows[dialog->windowTitle().toStdString()];
     if (row.command.empty()) row.command = std::to_string(command) + " " + PlaceName(place);
     std::string& fault = row.placement[arrangement->name];
-    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog) + PagesFault(dialog);
+    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog) + PagesFault(dialog, boxes);
   };
   for (const Arrangement& each : kArrangements) {
     arrangement = &each;
