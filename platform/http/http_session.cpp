@@ -1,10 +1,16 @@
 // The HTTP layer on libcurl: HEAD requests and what became of them.
 #include "platform/http/http_session.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <resolv.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -60,6 +66,96 @@ std::string HostKey(const std::string& text) {
   return key;
 }
 
+// The host of an address that splits, as libcurl reads it (an IPv6
+// address in brackets), and its port (the default filled in).
+bool HostAndPort(const std::string& text, std::string& host, std::string& port) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+  char* part = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK || !part) return false;
+  host = part;
+  curl_free(part);
+  part = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) != CURLUE_OK || !part) return false;
+  port = part;
+  curl_free(part);
+  return true;
+}
+
+// A name of the reserved "invalid" domain never resolves anywhere: it is
+// answered here, and no lookup leaves the machine for it.
+bool NeverResolves(std::string host) {
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  return host == "invalid" || (host.size() > 8 && host.compare(host.size() - 8, 8, ".invalid") == 0);
+}
+
+// Whether libcurl sends requests through a proxy named in the environment
+// (which then looks the names up itself).
+bool ProxyInEnvironment() {
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+enum class Lookup { Found, NotFound, LeftToCurl };
+
+// Looks a host name up on this thread, as libcurl's resolver would, into
+// the entry libcurl takes in place of its own lookup ("name:port:address,
+// ..."). The system's resolver asks a name server again only after five
+// seconds by default: a machine whose answers get lost now and then (no
+// network, a busy server dropping a burst of questions) had a lookup that
+// fails in a few milliseconds take five seconds, and each such lookup held
+// the answers behind it. Here it asks again after one second (up to three
+// times, waiting twice as long each time). Names that are addresses
+// already, names outside ASCII (which libcurl converts first) and
+// requests through a proxy are left to libcurl.
+Lookup LookUp(const std::string& host, const std::string& port, std::string& entry) {
+  if (host.empty() || host.front() == '[' ||
+      std::any_of(host.begin(), host.end(), [](unsigned char c) { return c >= 0x80; }))
+    return Lookup::LeftToCurl;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return Lookup::LeftToCurl;
+#if defined(__GLIBC__)
+  // The resolver's settings are each thread's own.
+  thread_local const bool shortRetry = [] {
+    if (res_init() != 0) return false;
+    _res.retrans = 1;
+    _res.retry = 3;
+    return true;
+  }();
+  (void)shortRetry;
+#endif
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+  if (rc == EAI_NONAME || rc == EAI_AGAIN || rc == EAI_FAIL
+#ifdef EAI_NODATA
+      || rc == EAI_NODATA
+#endif
+  )
+    return Lookup::NotFound;
+  if (rc != 0) return Lookup::LeftToCurl;
+  std::string addresses;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw = a->ai_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+                      : a->ai_family == AF_INET6
+                          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr)
+                          : nullptr;
+    if (!raw || !inet_ntop(a->ai_family, raw, text, sizeof text)) continue;
+    const std::string address = a->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+    if (("," + addresses + ",").find("," + address + ",") != std::string::npos) continue;
+    addresses += (addresses.empty() ? "" : ",") + address;
+  }
+  freeaddrinfo(found);
+  if (addresses.empty()) return Lookup::LeftToCurl;
+  entry = host + ":" + port + ":" + addresses;
+  return Lookup::Found;
+}
+
 }  // namespace
 
 struct CHttpSession::Transfer {
@@ -70,6 +166,8 @@ struct CHttpSession::Transfer {
   long lineCode = 0;
   std::string lineReason;
   bool gotBytes = false;
+  // The addresses looked up for libcurl (LookUp), kept until the transfer ends.
+  curl_slist* resolved = nullptr;
 };
 
 CHttpSession::CHttpSession(std::string agent) : agent_(std::move(agent)) {
@@ -214,11 +312,15 @@ std::vector<HttpHeadResult> CHttpSession::HeadAll(const std::vector<std::string>
     } else if (!multi_) {
       results[i].failure = HttpFailure::Connect;
       ++ended;
+    } else if (std::string host, port; HostAndPort(results[i].url, host, port) && NeverResolves(host)) {
+      results[i].failure = HttpFailure::Connect;
+      ++ended;
     } else {
       transfers[i].host = HostKey(results[i].url);
       waiting.push_back(i);
     }
   }
+  const bool lookUpHere = !ProxyInEnvironment();
   CURLM* multi = static_cast<CURLM*>(multi_);
   std::map<std::string, size_t> perHost;
   std::vector<Transfer*> active;
@@ -230,6 +332,19 @@ std::vector<HttpHeadResult> CHttpSession::HeadAll(const std::vector<std::string>
         ++it;
         continue;
       }
+      // The name looked up here (LookUp): one that does not resolve ends
+      // the request at once.
+      std::string host, port, entry;
+      Lookup looked = Lookup::LeftToCurl;
+      if (lookUpHere && HostAndPort(transfer.result->url, host, port) && !lookedUp_.count(host + ":" + port))
+        looked = LookUp(host, port, entry);
+      if (looked == Lookup::Found) lookedUp_.insert(host + ":" + port);
+      if (looked == Lookup::NotFound) {
+        transfer.result->failure = HttpFailure::Connect;
+        ++ended;
+        it = waiting.erase(it);
+        continue;
+      }
       if (idle_.empty()) idle_.push_back(curl_easy_init());
       transfer.curl = static_cast<CURL*>(idle_.back());
       idle_.pop_back();
@@ -238,6 +353,10 @@ std::vector<HttpHeadResult> CHttpSession::HeadAll(const std::vector<std::string>
         ++ended;
       } else {
         Prepare(transfer);
+        if (looked == Lookup::Found) {
+          transfer.resolved = curl_slist_append(nullptr, entry.c_str());
+          curl_easy_setopt(transfer.curl, CURLOPT_RESOLVE, transfer.resolved);
+        }
         curl_multi_add_handle(multi, transfer.curl);
         ++onHost;
         active.push_back(&transfer);
@@ -247,6 +366,10 @@ std::vector<HttpHeadResult> CHttpSession::HeadAll(const std::vector<std::string>
   };
   const auto finish = [&](Transfer& transfer) {
     curl_multi_remove_handle(multi, transfer.curl);
+    // The looked-up addresses stay in the session's name cache for its
+    // later requests to the host; the list itself is no longer read.
+    curl_slist_free_all(transfer.resolved);
+    transfer.resolved = nullptr;
     idle_.push_back(transfer.curl);
     --perHost[transfer.host];
     active.erase(std::find(active.begin(), active.end(), &transfer));

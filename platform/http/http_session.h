@@ -8,7 +8,11 @@
 // program read a local file or another kind of server. Only an address
 // without a scheme is taken as a web address ("http://" put in front). A
 // batch of requests runs at once through libcurl's multi interface, a few
-// to a host, so that one slow server does not hold the others.
+// to a host, so that one slow server does not hold the others. A host name
+// is looked up on the session's thread before its request starts (asking
+// the name server again after a second, not the system's five), and a
+// name that does not resolve, or one of the reserved "invalid" domain
+// (never asked about), ends its request at once with Connect.
 //
 // Not thread-safe: one session belongs to one thread at a time.
 #pragma once
@@ -17,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <functional>
+#include <set>
 #include <vector>
 
 // How far a request got when it brought no status code.
@@ -86,6 +91,7 @@ class CHttpSession {
 
   void* multi_ = nullptr;   // CURLM*
   std::vector<void*> idle_;  // CURL* handles kept for reuse
+  std::set<std::string> lookedUp_;  // "name:port" the session looked up itself, in libcurl's name cache since
   std::string agent_;
   long connectMs_ = 60000;
   long totalMs_ = 90000;

@@ -355,6 +355,49 @@ TEST_F(LinkCheckRun, AHundredSlowAddressesAreAskedSeveralAtOnce) {
   EXPECT_LT(seconds, 10.0) << "one after another they take 30 s";
 }
 
+// Names that do not resolve are told so in about a lookup's time each,
+// several at once: a few hundred take seconds (on a machine without a
+// network, the resolver's five-second wait for each lost answer held every
+// answer behind it, and 390 addresses took 77 s). The names are of the
+// reserved "invalid" domain, which the checker never asks a name server
+// about: nothing leaves the machine.
+TEST_F(LinkCheckRun, AFewHundredNamesThatDoNotResolveAreToldInSeconds) {
+  constexpr int32_t kPages = 100, kPerPage = 3;
+  const auto name = [](int32_t page, int k) {
+    return "http://page-" + std::to_string(page) + "-" + std::to_string(k) + ".invalid/";
+  };
+  const auto addresses = [&](int32_t page) {
+    std::string value;
+    for (int k = 1; k <= kPerPage; ++k) value += (k > 1 ? "\x1F" : "") + name(page, k);
+    return value;
+  };
+  for (int32_t n = 1; n <= kRecords; ++n) Store(n, F_ADDRESS, addresses(n));
+  for (int32_t n = kRecords + 1; n <= kPages; ++n)
+    ASSERT_EQ(testing_support::TextbaseFixture::Write(other, {{"Title", "Page " + std::to_string(n)}, {"Address", addresses(n)}}),
+              n);
+  dialogs.then<CAskDeadLinkCheckDlg>([](CAskDeadLinkCheckDlg& dlg) {
+    ChooseField(dlg, Dlg::IDC_CHECKED_FIELD, "Address");
+    ChooseField(dlg, Dlg::IDC_STATUS_FIELD, "Status");
+    platform::Press(dlg, Dlg::IDC_WHOLE_TEXTBASE);
+    platform::Press(dlg, Dlg::IDC_REPLACE);
+    platform::Press(dlg, IDOK);
+  });
+  WaitForTheRun();
+  boxes.answer(IDYES).answer(IDOK);
+  const auto start = std::chrono::steady_clock::now();
+  docRunToolEntry(*doc, ID_TOOL_DEAD_LINKS);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(Boxes().back(), "Processing completed.  Checked 300 field entries in 100 records.");
+  for (int32_t n = 1; n <= kPages; ++n) {
+    std::string lines;
+    for (int k = 1; k <= kPerPage; ++k)
+      lines += (k > 1 ? "\x1F" : "") + ("URL: '" + name(n, k) +
+                                         "'\n  Checked: *\n  Status: Error\n  Details: No connection could be made to the server");
+    EXPECT_EQ(WithoutDates(Stored(n, F_STATUS)), lines) << n;
+  }
+  EXPECT_LT(seconds, 6.0);
+}
+
 // An address meant for the web that cannot be taken apart is told as
 // malformed, not as one of a scheme that is never checked.
 TEST_F(LinkCheckRun, AMalformedAddressIsToldAsSuch) {

@@ -346,7 +346,9 @@ TEST_F(CheckBesideWriters, DamagePlantedBesideTheWriterIsFoundAlone) {
   ASSERT_TRUE(writer.Opened());
   ASSERT_TRUE(writer.WaitFor(3));
   using testing_support::StoreRow;
-  StoreRow(tb.path(), "UPDATE record_counts SET held = held + 3");
+  // A server keeps the counts as a row and each writer's changes to it.
+  StoreRow(tb.path(), "UPDATE record_counts SET held = held + 3",
+           "UPDATE record_counts SET held = held + 3 WHERE writer = 0");
   StoreRow(tb.path(), "UPDATE term_keys SET sortkey = x'01' WHERE fno = 1 AND recno = 3",
            "UPDATE term_keys SET sortkey = '\\x01'::bytea WHERE fno = 1 AND recno = 3");
   const Outcome o = CheckWhileWriting(writer);
