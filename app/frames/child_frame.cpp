@@ -35,42 +35,16 @@ bool IsMinimizedCommand(UINT showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
 }
 
-// The client area's count of windows cascaded since the cascade last began
-// again at its top left.
-constexpr char kCascadeStepProperty[] = "quillonCascadeStep";
-
-// A window that keeps no placement opens at the next place of the client
-// area's cascade, whole inside the area: the area's own placing finds a
-// free spot for the size the window has before its frame sizes it, and a
-// window shown only later (a print preview) would open at a spot found
-// for windows long closed.
-void PlaceInCascade(QMdiSubWindow* sub) {
-  QMdiArea* area = sub->mdiArea();
-  if (!area || sub->isMaximized() || sub->isMinimized()) return;
-  int step = area->property(kCascadeStepProperty).toInt();
-  sub->setGeometry(fwNextCascadeRect(area->viewport()->rect(), sub->size(), step));
-  area->setProperty(kCascadeStepProperty, step);
-}
-
 }  // namespace
 
-// Hands the sub-window's moves, sizes and state changes to its frame, and
-// places it when it is first shown without a kept placement.
+// Hands the sub-window's moves, sizes and state changes to its frame.
 class ChildFrameWatcher : public QObject {
  public:
   explicit ChildFrameWatcher(QWidget* sub) : QObject(sub) { sub->installEventFilter(this); }
 
-  // Set once the window is where it goes: its kept placement applied, or
-  // its place in the cascade taken when it was first shown.
-  bool placed = false;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show && !placed) {
-      placed = true;
-      PlaceInCascade(static_cast<QMdiSubWindow*>(watched));
-    }
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
       auto* sub = static_cast<QMdiSubWindow*>(watched);
       if (auto* frame = dynamic_cast<CChildFrame*>(CWnd::FromWidget(sub->widget()))) frame->OnSubWindowEvent(event);
@@ -172,17 +146,17 @@ void CChildFrame::ActivateFrame(int showCommand) {
       // A window never comes back minimised, nor collapsed to its title.
       if (IsMinimizedCommand(saved.showCmd)) saved.showCmd = SW_SHOWNORMAL;
       if (saved.rcNormalPosition.isValid()) saved.rcNormalPosition.setSize(UsableSize(saved.rcNormalPosition.size()));
-      if (!m_bHidden) {
-        // Where it was kept is where it goes, not the cascade's next place.
-        if (auto* watcher = sub ? sub->findChild<ChildFrameWatcher*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
-          watcher->placed = true;
-        ApplyPlacement(saved, static_cast<int>(saved.showCmd));
-      }
+      if (!m_bHidden) ApplyPlacement(saved, static_cast<int>(saved.showCmd));
       if (showCommand == -1) showCommand = static_cast<int>(saved.showCmd);
     }
     m_bFirstActivation = false;
   }
   CMDIChildWnd::ActivateFrame(m_bHidden ? SW_HIDE : showCommand);
+  // Placed by the client area (cascading), a new window may reach past it:
+  // it comes back inside, whole.
+  auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow());
+  if (first && !found && !m_bHidden && sub && sub->mdiArea() && !sub->isMaximized() && !sub->isMinimized())
+    sub->setGeometry(fwRectInside(sub->geometry(), sub->mdiArea()->viewport()->rect()));
   if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
 }
 
