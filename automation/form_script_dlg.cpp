@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "app/app_context.h"
-#include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
 #include "app/line_ends.h"
 #include "app/messages.h"
@@ -127,8 +126,6 @@ bool CDesFormScriptScriptPage::OnInitDialog() {
     }
   FillEvents();
   CPropertyPage::OnInitDialog();
-  // The limit holds as the user types or pastes, not only at OK.
-  fwLimitEditChars(this, IDC_SCRIPT, kScriptLimit);
   m_loading = false;
   return true;
 }

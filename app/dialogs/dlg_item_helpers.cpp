@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 
 #include "app/app_context.h"
@@ -22,7 +21,6 @@
 #include "engine/objinfo.h"
 #include "engine/util.h"
 #include "platform/framework/dlg_items.h"
-#include "platform/framework/message_box.h"
 #include "platform/framework/string_lookup.h"
 #include "platform/framework/wnd.h"
 
@@ -64,52 +62,7 @@ bool InLayout(const QWidget* control) {
 }
 
 
-// Holds a plain text edit to a number of characters: the end of what is
-// typed, pasted or dropped past it is taken out again at once, with the
-// warning sound. Text that was there already is never cut, so a longer
-// text loaded into the edit is not lost unseen.
-class EditLimit : public QObject {
- public:
-  EditLimit(QPlainTextEdit* edit, int chars) : QObject(edit), edit_(edit), chars_(chars) {
-    connect(edit->document(), &QTextDocument::contentsChange, this, &EditLimit::Changed);
-  }
-  void SetLimit(int chars) { chars_ = chars; }
-
- private:
-  void Changed(int position, int removed, int added) {
-    QTextDocument* document = edit_->document();
-    const int count = document->characterCount() - 1;
-    if (trimming_ || added <= removed || count <= chars_) return;
-    const int excess = count - std::max(chars_, count - added + removed);
-    if (excess <= 0) return;
-    // The end of what came in: its place may lie past the end when the
-    // whole text was replaced.
-    const int end = std::min(position + added, count);
-    trimming_ = true;
-    QTextCursor cursor(document);
-    cursor.setPosition(std::max(position, end - excess));
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    trimming_ = false;
-    MessageBeep(MB_ICONEXCLAMATION);
-  }
-
-  QPlainTextEdit* edit_;
-  int chars_;
-  bool trimming_ = false;
-};
-
 }  // namespace
-
-void fwLimitEditChars(CWnd* wnd, int id, int chars) {
-  auto* edit = qobject_cast<QPlainTextEdit*>(Control(wnd, id));
-  if (!edit) return;
-  if (auto* limit = edit->findChild<EditLimit*>(QString(), Qt::FindDirectChildrenOnly)) {
-    limit->SetLimit(chars);
-    return;
-  }
-  new EditLimit(edit, chars);
-}
 
 QString fwStringText(uint32_t id) {
   QString text;

@@ -37,15 +37,8 @@ void fwCheckDlgButtonsH(CWnd* wnd, int state, DlgItemIds ids);
 void fwOffsetDlgItems(CWnd* wnd, int dx, int dy, DlgItemIds ids);
 // Moves each control's right edge by +dx and its bottom edge by -dy (a
 // positive dy makes it shorter), keeping its top-left corner. Controls
-// placed by a layout, or by a layout nested in it at any depth, are left
-// to it, in both helpers.
+// placed by a layout are left to it, in both helpers.
 void fwGrowDlgItems(CWnd* wnd, int dx, int dy, DlgItemIds ids);
-
-// Holds a plain text edit (the control `id`) to `chars` characters as the
-// user types, pastes or drops: what would go past the limit is refused,
-// with the warning sound. Text the edit held already is kept. Setting it
-// again changes the limit.
-void fwLimitEditChars(CWnd* wnd, int id, int chars);
 
 // Unit kinds of fwSetUnitLabels.
 enum : int { UNIT_INCHES = 1, UNIT_MM = 2, UNIT_POINTS = 3, UNIT_LINES = 4 };

@@ -3,13 +3,9 @@
 // and the help topic by designer.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTest>
-#include <functional>
 
 #include "app/window_kind_ids.h"
 #include "automation/form_script_dlg.h"
@@ -225,67 +221,6 @@ TEST_F(FormScriptDialog, OKShowsASyntaxErrorAtItsLineAndKeepsTheDialog) {
   EXPECT_NE(boxes.boxes()[0].text.indexOf("line 3"), -1) << boxes.boxes()[0].text.toStdString();
   EXPECT_NE(boxes.boxes()[0].text.indexOf("SyntaxError"), -1) << boxes.boxes()[0].text.toStdString();
   EXPECT_EQ(QString::fromStdString(helper->Context().scriptText), CDesFormScriptScriptPage::Normalized(sound));
-}
-
-// The script's limit of 64,000 characters holds as the user types and
-// pastes (with the warning sound), not only at OK; a longer script the
-// form brought is kept whole, only not lengthened.
-TEST_F(FormScriptDialog, TheScriptLimitHoldsAsTheUserTypesAndPastes) {
-  constexpr int kLimit = 64000;
-  const struct {
-    const char* what;
-    int loaded;  // characters of the form's script
-    std::function<void(QPlainTextEdit*)> act;
-    int after;
-    QString start;  // how the script then begins
-  } cases[] = {
-      {"typed past the limit", kLimit - 10,
-       [](QPlainTextEdit* edit) {
-         edit->moveCursor(QTextCursor::End);
-         QTest::keyClicks(edit, QString(20, 'b'));
-       },
-       kLimit, "aaa"},
-      {"pasted into a full script", kLimit,
-       [](QPlainTextEdit* edit) {
-         QGuiApplication::clipboard()->setText(QString(100, 'p'));
-         edit->moveCursor(QTextCursor::Start);
-         edit->paste();
-       },
-       kLimit, "aaa"},
-      {"pasted over less than it brings", kLimit,
-       [](QPlainTextEdit* edit) {
-         QGuiApplication::clipboard()->setText(QString(60, 'p'));
-         QTextCursor cursor = edit->textCursor();
-         cursor.setPosition(0);
-         cursor.setPosition(50, QTextCursor::KeepAnchor);
-         edit->setTextCursor(cursor);
-         edit->paste();
-       },
-       kLimit, QString(50, 'p') + "a"},
-      {"a longer script kept", kLimit + 10,
-       [](QPlainTextEdit* edit) {
-         edit->moveCursor(QTextCursor::End);
-         QTest::keyClicks(edit, "b");
-       },
-       kLimit + 10, "aaa"},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(each.what);
-    auto helper = OpenForm(std::string(static_cast<size_t>(each.loaded), 'a'), 1);
-    const size_t beeps = boxes.beeps().size();
-    dialogs.then<CDesFormScriptDlg>([&](CDesFormScriptDlg& dlg) {
-      QPlainTextEdit* edit = ScriptEdit(dlg);
-      EXPECT_EQ(edit->toPlainText().size(), each.loaded);
-      each.act(edit);
-      const QString text = edit->toPlainText();
-      EXPECT_EQ(text.size(), each.after);
-      EXPECT_TRUE(text.startsWith(each.start));
-      EXPECT_EQ(dlg.Sheet().m_scriptPage.m_script, text) << "what the page keeps is what is shown";
-      dlg.EndDialog(IDCANCEL);
-    });
-    autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT);
-    EXPECT_GT(boxes.beeps().size(), beeps) << "the refusal is heard";
-  }
 }
 
 TEST_F(FormScriptDialog, TheHelpTopicFollowsTheDesigner) {
