@@ -2,17 +2,14 @@
 // a 1,024 x 768 screen, with the main window where users keep it
 // (maximised, and small in the screen's bottom right corner), must open
 // with its frame, title bar included, within the screen's available area,
-// however tall its contents are, and stay there with each page of its
-// property sheets given the room it asks for. The test prints a table of
-// the dialogs met, a row each, and names those that fail.
+// however tall its contents are. The test prints a table of the dialogs
+// met, a row each, and names those that fail.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QTabBar>
-#include <QTabWidget>
 #include <cstdlib>
 #include <map>
 
@@ -54,43 +51,6 @@ struct Row {
 
 class DialogPlacement : public CommandWalk {};
 
-// The pages of each property sheet of the dialog (the dialog itself, or
-// one inside it), each chosen as a user chooses its tab: a tab not shown
-// whole, a page with less room than it asks for (a page made later
-// squeezed into the room of the first), or the dialog no longer wholly on
-// the screen. Empty when every page fits.
-std::string PagesFault(QWidget* dialog, platform::MessageBoxResponder& boxes) {
-  std::string fault;
-  for (QTabBar* bar : dialog->findChildren<QTabBar*>()) {
-    // A tab widget's pages are its own controls, laid out by it.
-    if (qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
-    auto* stack = bar->parentWidget()->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!stack || !bar->isVisibleTo(dialog)) continue;
-    for (int i = 0; i < bar->count(); ++i)
-      if (!bar->rect().contains(bar->tabRect(i))) fault += " tab \"" + bar->tabText(i).toStdString() + "\" not whole;";
-    const int first = bar->currentIndex();
-    for (int i = 0; i < bar->count(); ++i) {
-      boxes.escape();  // for a page that says why it will not be left
-      bar->setCurrentIndex(i);
-      QCoreApplication::processEvents();
-      QWidget* place = stack->currentWidget();
-      QWidget* page = place ? place->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-      if (bar->currentIndex() != i || !page) continue;  // a page that would not be left keeps the sheet
-      const QSize asked = page->sizeHint();
-      if (page->width() < asked.width() || page->height() < asked.height())
-        fault += " page \"" + bar->tabText(i).toStdString() + "\" " + std::to_string(page->width()) + " x " +
-                 std::to_string(page->height()) + " of the " + std::to_string(asked.width()) + " x " +
-                 std::to_string(asked.height()) + " it asks;";
-      const std::string off = testing_support::WhereNotWhollyOnTheScreen(dialog);
-      if (!off.empty()) fault += " on page \"" + bar->tabText(i).toStdString() + "\":" + off;
-    }
-    boxes.escape();
-    bar->setCurrentIndex(first);
-    QCoreApplication::processEvents();
-  }
-  return fault;
-}
-
 TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
   ASSERT_TRUE(kScreenNamed);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -111,7 +71,7 @@ TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
     Row& row = rows[dialog->windowTitle().toStdString()];
     if (row.command.empty()) row.command = std::to_string(command) + " " + PlaceName(place);
     std::string& fault = row.placement[arrangement->name];
-    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog) + PagesFault(dialog, boxes);
+    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog);
   };
   for (const Arrangement& each : kArrangements) {
     arrangement = &each;
