@@ -391,7 +391,7 @@ TEST_F(LinkCheckRun, AFewHundredNamesThatDoNotResolveAreToldInSeconds) {
   for (int32_t n = 1; n <= kPages; ++n) {
     std::string lines;
     for (int k = 1; k <= kPerPage; ++k)
-      lines += (k > 1 ? "\x1F" : "") + ("URL: '" + name(n, k) +
+      lines += (k > 1 ? "\r\n" : "") + ("URL: '" + name(n, k) +
                                          "'\n  Checked: *\n  Status: Error\n  Details: No connection could be made to the server");
     EXPECT_EQ(WithoutDates(Stored(n, F_STATUS)), lines) << n;
   }
