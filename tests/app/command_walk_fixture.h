@@ -368,29 +368,15 @@ class CommandWalk : public doctest::DocumentTest {
     return tbfSaveObject(*header, OBJ_SET, info, data) == 0;
   }
 
-  // The window kinds a walk may visit: those with a view and a menu bar
-  // whose windows show.
-  static std::vector<UINT> WalkableKinds() {
-    std::vector<UINT> kinds;
-    for (const WindowKindRow& row : fwWindowKinds())
-      if (row.kind != KIND_MAIN && row.view && !(row.flags & KINDF_INVISIBLE) && row.menuBar != 0)
-        kinds.push_back(row.kind);
-    return kinds;
-  }
-
-  // Whether the kind's window opens with its view built: it is opened to
-  // see.
-  bool IsBuilt(UINT kind) {
-    if (!Enter(kind)) return false;
-    CView* view = Current()->FindViewOfKind(kind);
-    return view && !dynamic_cast<CPlaceholderView*>(view);
-  }
-
   // The window kinds whose views are built: each is opened once to see.
   std::vector<UINT> BuiltKinds() {
     std::vector<UINT> kinds;
-    for (UINT kind : WalkableKinds())
-      if (IsBuilt(kind)) kinds.push_back(kind);
+    for (const WindowKindRow& row : fwWindowKinds()) {
+      if (row.kind == KIND_MAIN || !row.view || (row.flags & KINDF_INVISIBLE) || row.menuBar == 0) continue;
+      if (!Enter(row.kind)) continue;
+      CView* view = Current()->FindViewOfKind(row.kind);
+      if (view && !dynamic_cast<CPlaceholderView*>(view)) kinds.push_back(row.kind);
+    }
     return kinds;
   }
 

@@ -55,19 +55,14 @@ TEST_F(CommandWalk, WithNoTextbaseOpen) {
 }
 
 TEST_F(CommandWalk, InEveryBuiltWindowKind) {
-  const std::vector<UINT> kinds = WalkableKinds();
+  const std::vector<UINT> kinds = BuiltKinds();
   ASSERT_FALSE(kinds.empty());
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), KIND_DISPLAY), kinds.end());
   // CTest walks the kinds in shards side by side: this process takes every
-  // n-th kind and opens only those to see whether they are built; Exit is
-  // still pressed only in the last kind, by its shard.
+  // n-th kind; Exit is still pressed only in the last kind, by its shard.
   const testing_support::TestShard shard = testing_support::ThisTestShard();
-  for (size_t i = 0; i < kinds.size(); ++i) {
-    if (!shard.Takes(i)) continue;
-    const bool last = i + 1 == kinds.size();
-    if (IsBuilt(kinds[i])) WalkPlace(kinds[i], last);
-    else EXPECT_FALSE(last) << "Exit is pressed in the last window kind, which is not built";
-  }
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (shard.Takes(i)) WalkPlace(kinds[i], kinds[i] == kinds.back());
   for (const std::string& line : walked) std::printf("  %s\n", line.c_str());
 }
 
