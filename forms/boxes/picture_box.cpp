@@ -203,7 +203,11 @@ void CPictureBox::Refresh() {
 bool CPictureBox::LoadsAway() const {
   const CFormWindowViewHelper* helper = Helper();
   const QCoreApplication* app = QCoreApplication::instance();
-  return helper && helper->m_outputMode == 0 && !OnDesign() && app && QThread::currentThread() == app->thread();
+  // A print lays its pages out once, so it takes the picture before it
+  // goes on: it has no window whose events could run meanwhile.
+  const bool printed = helper && const_cast<CFormWindowViewHelper*>(helper)->PrintSetup();
+  return helper && helper->m_outputMode == 0 && !printed && !OnDesign() && app &&
+         QThread::currentThread() == app->thread();
 }
 
 bool CPictureBox::LoadImage(const std::string& path) {
