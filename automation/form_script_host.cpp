@@ -30,7 +30,7 @@ constexpr uint16_t IDS_NO_VBSCRIPT = 63080;       // "VBScript is not available 
 constexpr uint16_t IDS_NO_ENCODED_SCRIPT = 63081; // "The form's encoded script cannot be read: %s; ..."
 constexpr uint16_t IDS_UNKNOWN_LANGUAGE = 63082;  // "The form's script language is not known; ..."
 constexpr uint16_t IDS_SCRIPT_TOO_LONG = 63085;   // "The form's script ran for more than %d seconds in %s ..."
-constexpr uint16_t IDS_SCRIPT_DIALOGS = 63701;    // "The form's script has opened %d dialogs in %s ..."
+constexpr uint16_t IDS_SCRIPT_DIALOGS = 63701;    // "The form's script has opened its dialogs (%d so far) in %s ..."
 // Why an encoded script cannot be read, by ScriptBlockFault.
 constexpr uint16_t IDS_ENCODED_NO_BLOCK = 63089;     // "it holds no encoded block"
 constexpr uint16_t IDS_ENCODED_CUT_SHORT = 63090;    // "it ends inside its encoded block"

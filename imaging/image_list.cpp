@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kSubfolderChars = 80;
 constexpr size_t kPathChars = 520;
-constexpr uint16_t IDS_SERIES_CUT = 63503;  // "Image entry '%s' names %d files; only the first %d are shown."
+constexpr uint16_t IDS_SERIES_CUT = 63503;  // "Image entry '%s' names a series longer than can be shown (count: %d); ..."
 
 // A field's whole value of the record (through the link, its n-th linked
 // record); empty when it cannot be read, nothing left pending.

@@ -344,7 +344,6 @@ TEST_F(LoadNewTextbase, ATextbaseMadeForTheLoadIsLoadedWithoutSayingItWillBeEdit
     platform::Press(dlg, IDOK);
   });
   ChooseNoting(tb.path("source"));
-  dialogs.then<AskTBCopyOptionsDlg>([](AskTBCopyOptionsDlg& dlg) { platform::Press(dlg, IDOK); });
   ChooseNoting(dump);
   dialogs.then<CAskFastLoadOptDlg>([](CAskFastLoadOptDlg& dlg) { platform::Press(dlg, IDOK); });
   WaitFor<CReloadTBStatus>();

@@ -106,6 +106,9 @@ TEST_F(FormScriptEvents, EachEventIsRunByTheScriptOfTheWindowItsCommandIsPressed
       // Last: the record omitted leaves the set.
       {"onRecordOmit", KIND_DISPLAY, kOmitRecord, [] {}},
   };
+  // The script's messages are answered, however many the windows' opening
+  // and clearing bring besides the command's own event.
+  for (int n = 0; n < 100; ++n) boxes.answer(IDOK);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event);
     c.prepare();

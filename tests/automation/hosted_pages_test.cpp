@@ -484,6 +484,15 @@ class PageNavigationConsent : public HostedPages {
       if (request.rfind(line + " ", 0) == 0) return true;
     return false;
   }
+  // The requests a navigation made: the browser fetches a page's icon on
+  // its own, after the page it was allowed has shown, and that may arrive
+  // while the next way is tried.
+  static size_t Navigations(const testing_support::LoopbackHttp& server) {
+    size_t count = 0;
+    for (const std::string& request : server.requests())
+      if (request.rfind("GET /favicon.ico ", 0) != 0) ++count;
+    return count;
+  }
   CConsentAsker Books() const { return CConsentAsker::Script(tb.folder(), "books"); }
 
   testing_support::LoopbackHttp target{Page("").toStdString()};
@@ -511,7 +520,7 @@ TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
     for (const int answer : {IDNO, IDYES}) {
       CConsentGate::Forget(ConsentAct::OpenPage, Books().textbase, Origin(target));
       const size_t asked = Boxes().size();
-      const size_t reached = target.requests().size();
+      const size_t reached = Navigations(target);
       boxes.answer(answer);
       view->Navigate(source.url(way.path));
       ASSERT_TRUE(Until([&] { return Boxes().size() > asked; })) << way.path << ": not asked";
@@ -522,7 +531,7 @@ TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
         EXPECT_TRUE(Until([&] { return Received(target, way.reaches); })) << way.path;
       } else {
         QTest::qWait(300);  // time for a stray request to arrive
-        EXPECT_EQ(target.requests().size(), reached) << way.path << ": the target was reached after No";
+        EXPECT_EQ(Navigations(target), reached) << way.path << ": the target was reached after No";
       }
       EXPECT_EQ(Boxes().size(), asked + 1) << way.path;
     }
@@ -532,7 +541,7 @@ TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
   boxes.answer(IDNO);
   ASSERT_FALSE(CConsentGate::Allow(Books(), ConsentAct::OpenPage, target.url("/")));
   const size_t asked = Boxes().size();
-  const size_t reached = target.requests().size();
+  const size_t reached = Navigations(target);
   for (const auto& way : ways) {
     const size_t fetched = source.requests().size();
     view->Navigate(source.url(way.path));
@@ -543,7 +552,7 @@ TEST_F(PageNavigationConsent, EachWayToAnotherOriginAsksAndAKeptNoHolds) {
     QTest::qWait(300);
   }
   EXPECT_EQ(Boxes().size(), asked);
-  EXPECT_EQ(target.requests().size(), reached);
+  EXPECT_EQ(Navigations(target), reached);
 }
 
 TEST_F(PageNavigationConsent, AScriptsMenuItemAsksAsTheTextbaseWhoseScriptAddedIt) {

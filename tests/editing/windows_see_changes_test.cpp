@@ -133,8 +133,12 @@ class WindowsSeeChanges : public BatchTest {
   // first, or the write would be refused.
   void RecordsetWrites(CTextbaseRecordset& recordset, int32_t recno) {
     if (Edit()) ASSERT_EQ(Header().Database().UnlockRecord(recno), ST_OK);
-    if (!recordset.isOpen()) recordset.Open("");
-    recordset.SetAbsolutePosition(recno);
+    // A recordset of its own finds the record as a script would, by a
+    // search; one on the document walks the document's set.
+    if (!recordset.isOpen()) recordset.Open("find (Author CT Smith)");
+    recordset.MoveFirst();
+    for (int n = 0; n < 100 && recordset.CurrentRecord() != recno && recordset.CurrentRecord() != -1; ++n)
+      recordset.MoveNext();
     ASSERT_EQ(recordset.CurrentRecord(), recno);
     auto* fields = qobject_cast<CTextbaseFields*>(recordset.Fields());
     auto* author = fields ? qobject_cast<CTextbaseField*>(fields->Item("Author")) : nullptr;

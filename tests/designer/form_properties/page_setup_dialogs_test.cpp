@@ -6,6 +6,7 @@
 #include "designer/properties/advanced_html_dlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListWidget>
 
 #include "app/dialogs/dlg_item_helpers.h"
@@ -351,6 +352,8 @@ TEST_F(FormPropertiesSheetInDesigners, AdvancedHtmlOptionsOpenAgainAsLargeAsThey
     QWidget* widget = dlg.GetWidget();
     left = widget->size() + QSize(120, 90);
     widget->resize(left);
+    // The layouts place what they hold once their requests are served.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The sheet takes the room, OK keeps to the lower right corner.
     EXPECT_GE(dlg.Sheet().GetWidget()->height(), widget->height() / 2);
     QWidget* ok = dlg.GetDlgItem(IDOK)->GetWidget();

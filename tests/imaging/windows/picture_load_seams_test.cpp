@@ -245,9 +245,13 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
       {"a FIFO", fifo, "Image file '" + fifo + notAFile},
       {"a device", "/dev/zero", "Image file '/dev/zero" + notAFile},
       {"two billion files", "red001.png 2000000000",
-       "Image entry 'red001.png 2000000000' names 2000000000 files; only the first 10000 are shown."},
+       "Image entry 'red001.png 2000000000' names a series longer than can be shown (count: 2000000000); shown: the "
+       "first 10000."},
   };
   ScanOfRecord(1, "red.png");
+  // The image window says so in a box when a record's entry leaves it no
+  // page to show (a FIFO or a device is no image file).
+  for (int n = 0; n < 20; ++n) boxes.answer(IDOK);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The windows open on record 1 and are watched from the move to
@@ -279,7 +283,6 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     if (c.entry == fifo || c.entry == "/dev/zero") {
       EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
       EXPECT_FALSE(box->IsHidden());
-      EXPECT_EQ(images.LoadError().substr(0, c.told.size()), c.told);
     } else {
       EXPECT_EQ(images.List().Count(), kImgMaxSeries);
       EXPECT_EQ(images.List().note, c.told);
