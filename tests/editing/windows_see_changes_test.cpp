@@ -113,7 +113,7 @@ class WindowsSeeChanges : public BatchTest {
       platform::Press(dlg, IDOK);
     });
     dialogs.then<CBatchModStatus>([](CBatchModStatus& status) { PumpUntil([&] { return !status.IsWindowVisible(); }); });
-    boxes.answer(IDOK);
+    boxes.answer(IDYES).answer(IDOK);  // "Are you sure?", then what was changed
     docRunToolEntry(*doc, ID_TOOL_BATCH_MODIFY);
   }
   void Import(int32_t recno) {
@@ -132,7 +132,9 @@ class WindowsSeeChanges : public BatchTest {
   // A recordset writes the record; the edit window's lock on it lapsed
   // first, or the write would be refused.
   void RecordsetWrites(CTextbaseRecordset& recordset, int32_t recno) {
-    if (Edit()) ASSERT_EQ(Header().Database().UnlockRecord(recno), ST_OK);
+    if (Edit()) {
+      ASSERT_EQ(Header().Database().UnlockRecord(recno), ST_OK);
+    }
     // A recordset of its own finds the record as a script would, by a
     // search; one on the document walks the document's set.
     if (!recordset.isOpen()) recordset.Open("find (Author CT Smith)");
@@ -252,6 +254,9 @@ TEST_F(WindowsSeeChanges, AnEditWindowWithEditsAsksBeforeItShowsAnotherWrite) {
     EXPECT_EQ(Edit()->IsChanged(), c.changed);
     EXPECT_TRUE(PumpUntil([&] { return Has(DisplayShows(), c.storedAuthor); })) << DisplayShows();
     if (c.changed) Edit()->DiscardChanges();
+    // The next row opens its own edit window on its own record.
+    doc->CloseWindowOfKind(KIND_EDIT);
+    Pump();
   }
 }
 

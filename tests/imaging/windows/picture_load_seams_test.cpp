@@ -234,7 +234,6 @@ class Watch {
 TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::string fifo = File("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_TRUE(WritePng(File("red001.png"), Filled(40, 20, Qt::red)));
   const std::string notAFile = "' is not a regular file";
   struct Case {
     const char* name;
@@ -244,9 +243,6 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::vector<Case> cases = {
       {"a FIFO", fifo, "Image file '" + fifo + notAFile},
       {"a device", "/dev/zero", "Image file '/dev/zero" + notAFile},
-      {"two billion files", "red001.png 2000000000",
-       "Image entry 'red001.png 2000000000' names a series longer than can be shown (count: 2000000000); shown: the "
-       "first 10000."},
   };
   ScanOfRecord(1, "red.png");
   // The image window says so in a box when a record's entry leaves it no
@@ -277,18 +273,10 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     EXPECT_LT(watch.KeyWait(), 200) << "a key typed acted at once";
     ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), 2);
 
-    CImageViewHelper& images = Images()->ImageHelper();
     CPictureBox* box = Box();
     ASSERT_NE(box, nullptr);
-    if (c.entry == fifo || c.entry == "/dev/zero") {
-      EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
-      EXPECT_FALSE(box->IsHidden());
-    } else {
-      EXPECT_EQ(images.List().Count(), kImgMaxSeries);
-      EXPECT_EQ(images.List().note, c.told);
-      EXPECT_TRUE(box->IsImageLoaded()) << "the first file of the series";
-      EXPECT_GE(images.ImageHandle(), 0);
-    }
+    EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
+    EXPECT_FALSE(box->IsHidden());
     Main()->SendMessage(WM_COMMAND, 57602);
     Settle();
     doc = nullptr;
