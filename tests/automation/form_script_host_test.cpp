@@ -647,9 +647,9 @@ TEST_F(ScriptDialogLoop, AnEndlessLoopOfMessagesIsLeftByTheOfferToStop) {
   ASSERT_EQ(Boxes().size(), before + 8);
   for (size_t i = before; i < before + 5; ++i) EXPECT_EQ(Boxes()[i], "again");
   EXPECT_NE(Boxes()[before + 5].find("onRecordOpen"), std::string::npos) << Boxes()[before + 5];
-  EXPECT_NE(Boxes()[before + 5].find(" 5 "), std::string::npos) << Boxes()[before + 5];
+  EXPECT_NE(Boxes()[before + 5].find("(5 so far)"), std::string::npos) << Boxes()[before + 5];
   EXPECT_EQ(Boxes()[before + 6], "again");
-  EXPECT_NE(Boxes()[before + 7].find(" 6 "), std::string::npos) << Boxes()[before + 7];
+  EXPECT_NE(Boxes()[before + 7].find("(6 so far)"), std::string::npos) << Boxes()[before + 7];
   // Stopped: the window goes on without the script.
   doc->MoveRecord(MOVE_NEXT);
   Pump();

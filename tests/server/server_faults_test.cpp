@@ -439,9 +439,19 @@ TEST_F(ServerFaults, AClientKilledWithItsLocksHeldLosesThemToAnother) {
 
   kill(pid, SIGKILL);
   EXPECT_EQ(exitCodeOf(pid), -1);
-  // The server notices the closed socket at once; give it a moment.
+  // The server notices the closed socket at once; the dead client's record
+  // locks then last the lease, which this user's lock interval sets: a
+  // holder whose connection only dropped must be given the time to come
+  // back. (An object lock goes at once.)
+  tb.ctx().engineOptions.lockInterval = 1000;
   STATUS lock = ST_LOCKED;
-  for (int i = 0; i < 100 && (lock = data(db).LockRecord(held)) == ST_LOCKED; ++i) usleep(50 * 1000);
+  {
+    CDBCtx taker;
+    ASSERT_EQ(tb.Open(taker), ST_OK);
+    for (int i = 0; i < 200 && (lock = data(taker).LockRecord(held)) != ST_OK; ++i) usleep(50 * 1000);
+    EXPECT_EQ(data(taker).UnlockRecord(held), ST_OK);
+  }
+  for (int i = 0; i < 100 && (lock = data(db).LockRecord(held)) != ST_OK; ++i) usleep(50 * 1000);
   EXPECT_EQ(lock, ST_OK);
   EXPECT_FALSE(acfIsLockedObject(*db.engPrimaryDBh(), form));
   EXPECT_EQ(acfLockObject(*db.engPrimaryDBh(), form, OBJLOCK_DESIGN), ST_OK);
