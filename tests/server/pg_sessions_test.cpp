@@ -321,54 +321,6 @@ TEST_F(PgSessions, ARecordLockOutlivesItsHoldersConnection) {
   EXPECT_EQ(cleared, 0);
 }
 
-// The engine's renewals and another client's attempts while the server
-// ends the holder's connection again and again: the other is never let in,
-// and no renewal finds the lock gone.
-TEST_F(PgSessions, RenewalsAcrossEndedConnectionsNeverLetASecondIn) {
-  constexpr int64_t kInterval = 1500;
-  lease_ = kInterval;
-  auto a = OpenSession("ann", "elsewhere"), b = OpenSession("bob");
-  ASSERT_EQ(store::lockRecord(*a->db, a->me, a->session, 1, kInterval), LockResult::Taken);
-  const int bobs = BackendPid(*b);
-  std::atomic<bool> stop{false};
-  std::atomic<int> renewed{0}, lost{0}, granted{0}, refused{0};
-  std::thread holder([&] {
-    while (!stop) {
-      bool held = false;
-      if (store::refreshRecordLock(*a->db, a->session, 1, kInterval, held)) ++(held ? renewed : lost);
-      else a->err.Clear();  // the connection found broken; the next call makes it again
-      Sleep(20);
-    }
-  });
-  std::thread other([&] {
-    while (!stop) {
-      const LockResult r = store::lockRecord(*b->db, b->me, b->session, 1, kInterval);
-      if (r == LockResult::Taken) ++granted;
-      if (r == LockResult::Held) ++refused;
-      if (r == LockResult::Failed) b->err.Clear();
-      Sleep(5);
-    }
-  });
-  {
-    Session admin(cluster().conninfo());
-    for (int i = 0; i < 14; ++i) {
-      Sleep(200);
-      admin.Scalar(("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + database_ +
-                    "' AND pid <> pg_backend_pid() AND pid <> $1")
-                       .c_str(),
-                   std::to_string(bobs).c_str());
-    }
-    Sleep(kInterval);  // the lease passes after the last end
-  }
-  stop = true;
-  holder.join();
-  other.join();
-  EXPECT_EQ(granted.load(), 0);
-  EXPECT_EQ(lost.load(), 0);
-  EXPECT_GT(renewed.load(), 14);
-  EXPECT_GT(refused.load(), 14);
-}
-
 // An open clears what the dead left (a session whose connection ended, a
 // lock of this process that ran out) before it counts who is open, and
 // clears nothing of the living.

@@ -404,15 +404,26 @@ bool PgSessionTable::heartbeat(Db& dbAny, int64_t sessionId, bool& exists) {
   PgDb& db = PgDb::Of(dbAny);
   // While the row is there the session's lock is taken again when this
   // connection does not hold it (a connection made again).
+  const char* const sql =
+      "WITH u AS (UPDATE sessions SET heartbeat = $3 WHERE session_id = $2 RETURNING session_id) "
+      "SELECT EXISTS (SELECT 1 FROM u), "
+      "CASE WHEN NOT EXISTS (SELECT 1 FROM u) THEN true "
+      "WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() "
+      "  AND granted AND objsubid = 2 AND classid = ($1::int8 & 4294967295)::oid AND objid = $2::int8::oid) "
+      "THEN true ELSE NOT pg_try_advisory_lock($1::int4, $2::int4) END";
   pg::Result r;
-  if (!db.Run("WITH u AS (UPDATE sessions SET heartbeat = $3 WHERE session_id = $2 RETURNING session_id) "
-              "SELECT EXISTS (SELECT 1 FROM u), "
-              "CASE WHEN NOT EXISTS (SELECT 1 FROM u) THEN true "
-              "WHEN EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() "
-              "  AND granted AND objsubid = 2 AND classid = ($1::int8 & 4294967295)::oid AND objid = $2::int8::oid) "
-              "THEN true ELSE NOT pg_try_advisory_lock($1::int4, $2::int4) END",
-              {num(db.LockSpace()), num(sessionId), num(db.NowMs())}, &r))
-    return false;
+  std::string why;
+  bool ok = db.Try(sql, {num(db.LockSpace()), num(sessionId), num(db.NowMs())}, &r, why);
+  // The server may end the connection between the look that finds it
+  // idle and this statement (an administrator, a restart): the heartbeat
+  // is what finds that out, and it goes once more, on a new connection
+  // that renews the session first. Moving the heartbeat on twice is no
+  // harm; only a server that cannot be reached is a failure to tell.
+  if (!ok && !db.Conn().Connected()) {
+    why.clear();
+    ok = db.Try(sql, {num(db.LockSpace()), num(sessionId), num(db.NowMs())}, &r, why);
+  }
+  if (!ok) return db.Fail(why);
   exists = r.Bool(0, 0);
   // Taken again: the server is asked again to watch the client's network.
   if (exists && !r.Bool(0, 1))
