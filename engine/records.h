@@ -357,6 +357,8 @@ class CFVDatabase {
   STATUS IATableAdd(std::string_view key, std::string_view path);
   STATUS IATableDel(std::string_view key);
   int32_t IATableCount();
+  // Every entry of the table in key order, until the sink answers false.
+  STATUS IATableEach(const std::function<bool(std::string_view key, std::string_view path)>& sink);
   STATUS IATableDumpKeys(tagTFILE* file, int format);
   STATUS IATableRestoreKeys(tagTFILE* file, int format, int replace, int64_t* dumpEnd = nullptr);
   STATUS IATableClear();

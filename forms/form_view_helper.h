@@ -344,6 +344,9 @@ class CFormWindowViewHelper {
   virtual int ValidateEntry(CBox& box, uint16_t field, const std::string& entry, std::string& result) { return 0; }
   // The output metrics of printing; none outside print and report output.
   virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
+  // Whether this helper lays out printed pages (which take their pictures
+  // before they go on: no window's events run meanwhile).
+  virtual bool Prints() const { return false; }
   // Draws a printed box's frame with the pen: side mode 1 all four sides,
   // 0 a tabular row's; open at the top or bottom where the box goes on
   // from or to another page. The base draws nothing.

@@ -2,6 +2,9 @@
 #include "imaging/image_list.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/ctx.h"
 #include "engine/dbctx.h"
@@ -70,8 +73,41 @@ bool imgIsFieldSelected(const std::vector<IMAGEFIELDPAIR>& pairs, uint16_t field
   return std::find(pairs.begin(), pairs.end(), IMAGEFIELDPAIR{field, linkField}) != pairs.end();
 }
 
-void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
-                       int32_t pageCount, const IMAGEPATHREC& rec) {
+namespace {
+
+// The annotation files the image-annotation table names for the entries
+// of one list: none to look for when the table is empty, the table read
+// once when it is smaller than the entries (a long series), else a lookup
+// per entry.
+class AnnotationTable {
+ public:
+  AnnotationTable(CDBHeader* owner, size_t entries) : owner_(owner) {
+    if (!owner_ || entries <= 1) return;
+    const int32_t count = owner_->Database().IATableCount();
+    if (count < 0 || static_cast<size_t>(count) >= entries) return;
+    whole_ = true;
+    owner_->Database().IATableEach([this](std::string_view key, std::string_view path) {
+      paths_.emplace(std::string(key), std::string(path));
+      return true;
+    });
+  }
+  bool Find(const std::string& key, std::string& path) const {
+    if (!owner_) return false;
+    if (!whole_) return owner_->Database().IATableLookup(key, path) == ST_OK;
+    const auto it = paths_.find(key);
+    if (it == paths_.end()) return false;
+    path = it->second;
+    return true;
+  }
+
+ private:
+  CDBHeader* owner_;
+  bool whole_ = false;
+  std::unordered_map<std::string, std::string> paths_;
+};
+
+void WriteListEntry(IMAGELIST& list, const AnnotationTable& annotations, uint16_t field, uint16_t linkField,
+                    int32_t page, int32_t pageCount, const IMAGEPATHREC& rec) {
   IMAGELISTENTRY entry;
   entry.field = field;
   entry.linkField = linkField;
@@ -83,9 +119,50 @@ void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16
   // The short-name key of other systems is the same key here.
   const std::string key = imgMakeAnnotationKey(rec, page, pageCount);
   std::string stored;
-  if (owner && owner->Database().IATableLookup(key, stored) == ST_OK)
-    entry.annotationPath = imgCompleteAnnotationPath(rec, stored);
+  if (annotations.Find(key, stored)) entry.annotationPath = imgCompleteAnnotationPath(rec, stored);
   list.entries.push_back(std::move(entry));
+}
+
+// The names of a series of `files` numbered files, the first as given: the
+// last run of digits one up each time, leading zeros kept where the first
+// was written with them (scan009.tif, scan010.tif), as the engine's own
+// increment counts. Fewer when a name would pass the bound of a path.
+std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t files) {
+  std::vector<std::string> names{first};
+  size_t end = first.size();
+  while (end > 0 && !(first[end - 1] >= '0' && first[end - 1] <= '9') && first[end - 1] != '/') --end;
+  size_t start = end;
+  while (start > 0 && first[start - 1] >= '0' && first[start - 1] <= '9') --start;
+  if (start == end || end - start > 15) {
+    // No digits, or too many for a plain number: the engine counts.
+    for (int32_t i = 1; i < files && ctx; ++i) {
+      std::string next = names.back();
+      if (vStrIncr(*ctx, next, kPathChars) != ST_OK) break;
+      names.push_back(std::move(next));
+    }
+    return names;
+  }
+  const std::string head = first.substr(0, start);
+  const std::string tail = first.substr(end);
+  const size_t width = end - start;
+  const bool padded = width > 1 && first[start] == '0';
+  const int64_t base = std::stoll(first.substr(start, width));
+  names.reserve(static_cast<size_t>(files));
+  for (int32_t i = 1; i < files; ++i) {
+    std::string digits = std::to_string(base + i);
+    if (padded && digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    std::string name = head + digits + tail;
+    if (name.size() > kPathChars && FirstChars(name, kPathChars).size() < name.size()) break;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
+void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
+                       int32_t pageCount, const IMAGEPATHREC& rec) {
+  WriteListEntry(list, AnnotationTable(owner, 1), field, linkField, page, pageCount, rec);
 }
 
 int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
@@ -96,30 +173,31 @@ int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entry
   const int32_t before = list.Count();
   // A series is cut at a bound: a record can name billions of files.
   const int32_t files = std::clamp(rec.pageCount, 1, kImgMaxSeries);
-  std::vector<IMAGEPATHREC> series{rec};
-  for (int32_t i = 1; i < files; ++i) {
-    // The next file of the series: the number in its name one up.
-    IMAGEPATHREC next = series.back();
-    std::string name = next.name + next.extension;
-    if (!dbctx.Ctx() || vStrIncr(*dbctx.Ctx(), name, kPathChars) != ST_OK) break;
-    const size_t dot = name.rfind('.');
-    next.name = next.extension.empty() ? name : name.substr(0, dot);
-    next.extension = next.extension.empty() ? std::string() : name.substr(dot);
-    series.push_back(std::move(next));
-  }
+  const std::vector<std::string> names = SeriesNames(dbctx.Ctx(), rec.name + rec.extension, files);
   std::vector<std::string> paths;
-  paths.reserve(series.size());
-  for (const IMAGEPATHREC& each : series) paths.push_back(each.Path());
+  paths.reserve(names.size());
+  for (const std::string& name : names) paths.push_back(rec.directory + name);
   const std::vector<int32_t> counts = imgGetPageCounts(paths);
+  const AnnotationTable annotations(owner, names.size());
+  // A series longer than the bound shows its first files; pages past the
+  // bound are cut as well.
   bool cut = rec.pageCount > files;
-  for (size_t i = 0; i < series.size() && !cut; ++i) {
+  bool full = false;
+  for (size_t i = 0; i < names.size() && !full; ++i) {
+    IMAGEPATHREC each = rec;
+    if (i > 0) {
+      // The extension is where the first file had one, counted or not.
+      const size_t dot = rec.extension.empty() ? std::string::npos : names[i].rfind('.');
+      each.name = dot == std::string::npos ? names[i] : names[i].substr(0, dot);
+      each.extension = dot == std::string::npos ? std::string() : names[i].substr(dot);
+    }
     const int32_t pages = counts[i];
     for (int32_t page = 0; page < pages; ++page) {
       if (list.Count() - before >= kImgMaxSeries) {
-        cut = true;
+        cut = full = true;
         break;
       }
-      imgWriteListEntry(list, owner, field, linkField, page, pages, series[i]);
+      WriteListEntry(list, annotations, field, linkField, page, pages, each);
     }
   }
   if (cut && dbctx.Ctx() && list.note.empty())

@@ -5,6 +5,7 @@
 // a little more (imgLoadPageAway). The worker touches no widget.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -221,27 +222,38 @@ std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths) {
   struct Counts {
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false;
+    int running = 0;
     std::vector<int32_t> pages;
   };
   std::vector<int32_t> ones(paths.size(), 1);
   if (paths.empty()) return ones;
-  // Counting only when the preference asks for pages, and on a thread of
-  // its own: a load in the loading thread's queue does not hold it up, and
-  // a file that hangs its reader holds no one.
+  // Counting only when the preference asks for pages, and on threads of
+  // their own: a load in the loading thread's queue does not hold them up,
+  // a file that hangs its reader holds no one, and a long series is
+  // counted in parts at once.
   if (!imgMultiplePages()) return ones;
+  constexpr size_t kPerThread = 512;
+  const size_t parts =
+      std::clamp<size_t>(paths.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
   auto counts = std::make_shared<Counts>();
-  std::thread([counts, paths] {
-    std::vector<int32_t> pages;
-    pages.reserve(paths.size());
-    for (const std::string& path : paths) pages.push_back(imgCountPagesHere(path));
-    std::lock_guard lock(counts->mutex);
-    counts->pages = std::move(pages);
-    counts->done = true;
-    counts->ended.notify_all();
-  }).detach();
+  counts->pages = ones;
+  counts->running = static_cast<int>(parts);
+  auto shared = std::make_shared<const std::vector<std::string>>(paths);
+  for (size_t part = 0; part < parts; ++part) {
+    const size_t from = paths.size() * part / parts;
+    const size_t to = paths.size() * (part + 1) / parts;
+    std::thread([counts, shared, from, to] {
+      std::vector<int32_t> pages;
+      pages.reserve(to - from);
+      for (size_t i = from; i < to; ++i) pages.push_back(imgCountPagesHere((*shared)[i]));
+      std::lock_guard lock(counts->mutex);
+      std::copy(pages.begin(), pages.end(), counts->pages.begin() + static_cast<std::ptrdiff_t>(from));
+      if (--counts->running == 0) counts->ended.notify_all();
+    }).detach();
+  }
   std::unique_lock lock(counts->mutex);
-  if (!counts->ended.wait_for(lock, std::chrono::milliseconds(imgLoadWallLimit()), [&] { return counts->done; }))
+  if (!counts->ended.wait_for(lock, std::chrono::milliseconds(imgLoadWallLimit()),
+                              [&] { return counts->running == 0; }))
     return ones;
   return counts->pages;
 }

@@ -205,8 +205,7 @@ bool CPictureBox::LoadsAway() const {
   const QCoreApplication* app = QCoreApplication::instance();
   // A print lays its pages out once, so it takes the picture before it
   // goes on: it has no window whose events could run meanwhile.
-  const bool printed = helper && const_cast<CFormWindowViewHelper*>(helper)->PrintSetup();
-  return helper && helper->m_outputMode == 0 && !printed && !OnDesign() && app &&
+  return helper && helper->m_outputMode == 0 && !helper->Prints() && !OnDesign() && app &&
          QThread::currentThread() == app->thread();
 }
 

@@ -1075,7 +1075,9 @@ TEST_F(NewUserWalk5, DisplayRecordOpensTheWindowOnTheFirstRecordOnce) {
     doc->CloseWindowOfKind(KIND_DISPLAY);
     Pump();
     ASSERT_EQ(doc->FindViewOfKind(KIND_DISPLAY), nullptr);
-    if (c.deleted) ASSERT_EQ(Other().DeleteRecord(c.deleted, DEL_IMMEDIATE), ST_OK);
+    if (c.deleted) {
+      ASSERT_EQ(Other().DeleteRecord(c.deleted, DEL_IMMEDIATE), ST_OK);
+    }
     doc->OnDisplayRecord();
     Pump();
     auto* view = dynamic_cast<CDisplayView*>(doc->FindViewOfKind(KIND_DISPLAY));

@@ -314,7 +314,9 @@ TEST_F(FormDesignerWindow, AfterASavedFormIsOpenedWithReturnTheFirstClickOnTheCl
   shown.name = "Shown";
   shown.flags = OBJF_DISPLAY;
   ASSERT_EQ(tbfUpdateCurrent(Header(), CUR_DISPLAY, shown, CURRENT_BY_USER), ST_OK);
-  if (!doc->FindViewOfKind(KIND_QUERY_SCREEN)) ASSERT_NE(doc->ShowWindowOfKind(KIND_QUERY_SCREEN), nullptr);
+  if (!doc->FindViewOfKind(KIND_QUERY_SCREEN)) {
+    ASSERT_NE(doc->ShowWindowOfKind(KIND_QUERY_SCREEN), nullptr);
+  }
   doc->CloseWindowOfKind(KIND_DISPLAY);
   Pump();
   ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr);

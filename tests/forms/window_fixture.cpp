@@ -3,12 +3,10 @@
 #include <filesystem>
 
 #include "engine/objects.h"
-#include "imaging/image_services.h"
+#include "tests/imaging/picture_wait.h"
 #include "engine/textbase.h"
 #include "forms/form_units.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QWidget>
 
 #include "forms/boxes/box_contents.h"
@@ -82,17 +80,7 @@ ViewTest::~ViewTest() {
   Pump();
 }
 
-void ViewTest::Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  // Pictures come by queued calls once loaded: the test sees them taken.
-  QElapsedTimer waited;
-  waited.start();
-  while (imgPendingRequests() > 0 && waited.elapsed() < 30000) {
-    QThread::msleep(2);
-    QCoreApplication::processEvents();
-  }
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+void ViewTest::Pump() { imgtest::RunUntilPicturesTaken(); }
 
 std::unique_ptr<CPersistentViewHelper> ViewTest::ViewHelper(uint32_t kind) {
   auto helper = Helper(kind);

@@ -128,6 +128,31 @@ TEST_F(ImageList, KeysAndRelativeAnnotationPaths) {
   EXPECT_EQ(other, "E:/notes/A.ann") << "another drive is kept";
 }
 
+// A series whose count passes the bound lists its first files up to it
+// and says so; one within the bound is listed whole and says nothing.
+TEST_F(ImageList, ASeriesIsListedUpToItsBound) {
+  ASSERT_TRUE(imgtest::WritePng(folder + "red001.png", imgtest::Filled(8, 8, Qt::red)));
+  const struct {
+    const char* entry;
+    int32_t listed;
+    std::string note;
+  } cases[] = {
+      {"red001.png 3", 3, ""},
+      {"red001.png 2000000000", kImgMaxSeries,
+       "Image entry 'red001.png 2000000000' names a series longer than can be shown (count: 2000000000); shown: the "
+       "first 10000."},
+  };
+  for (const auto& c : cases) {
+    IMAGELIST list;
+    list.open = true;
+    EXPECT_EQ(imgAddEntryImages(db, list, c.entry, &header(), 2, 0, ""), c.listed) << c.entry;
+    EXPECT_EQ(list.note, c.note) << c.entry;
+    ASSERT_EQ(list.Count(), c.listed) << c.entry;
+    EXPECT_EQ(list.entries.front().imagePath, folder + "red001.png") << c.entry;
+    EXPECT_EQ(list.entries.back().imagePath, folder + (c.listed == 3 ? "red003.png" : "red10000.png")) << c.entry;
+  }
+}
+
 TEST_F(ImageList, ARecordListsItsOwnAndLinkedImagesWithTheirAnnotations) {
   ASSERT_TRUE(imgtest::WriteTiffPages(folder + "three.tif", 3, 20, 10));
   std::filesystem::create_directories(folder + "logos");

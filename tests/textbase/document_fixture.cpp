@@ -1,12 +1,10 @@
 #include "tests/textbase/document_fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <filesystem>
 
 #include "app/command_table.h"
-#include "imaging/image_services.h"
+#include "tests/imaging/picture_wait.h"
 #include "platform/framework/cmd_ui.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/view.h"
@@ -79,16 +77,6 @@ bool DocumentTest::EnabledByOwnRule(CCmdTarget* target, UINT id) {
   return state.m_bEnabled;
 }
 
-void DocumentTest::Pump() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  // Pictures come by queued calls once loaded: the test sees them taken.
-  QElapsedTimer waited;
-  waited.start();
-  while (imgPendingRequests() > 0 && waited.elapsed() < 30000) {
-    QThread::msleep(2);
-    QCoreApplication::processEvents();
-  }
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+void DocumentTest::Pump() { imgtest::RunUntilPicturesTaken(); }
 
 }  // namespace doctest

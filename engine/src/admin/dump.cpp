@@ -132,6 +132,12 @@ int32_t CFVDatabase::IATableCount() {
   return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
+STATUS CFVDatabase::IATableEach(const std::function<bool(std::string_view key, std::string_view path)>& sink) {
+  DatabaseState& st = *state_;
+  if (!st.db) return noTextbase(st);
+  return store::iaEach(*st.db, sink) ? ST_OK : ST_FAIL;
+}
+
 STATUS CFVDatabase::IATableClear() {
   DatabaseState& st = *state_;
   if (const STATUS refused = refusedWrite(st); refused != ST_OK) return refused;

@@ -7,8 +7,8 @@
 // is left held. Files that never answer (a FIFO, a device) and a series of
 // two billion files, with the window's timers and a key watched throughout.
 //
-// The Command object's members are called in-process here: they post and
-// send the same commands as over the session bus.
+// The Command object's members come over a private session bus from a
+// separate client process, as another program's calls would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@
 #include "imaging/image_services.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/messages.h"
+#include "tests/automation/private_bus.h"
 #include "textbase/textbase_doc.h"
 #include "tests/forms/window_fixture.h"
+#include "tests/imaging/picture_wait.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 
 namespace imgtest {
@@ -42,6 +45,7 @@ namespace {
 struct Closer {
   const char* name;
   std::function<void(CFrameWnd* frame)> act;  // the frame of the window that loads
+  const char* commandMember = nullptr;          // else: this member of the Command object over the bus
 };
 
 const std::vector<Closer>& Closers() {
@@ -49,9 +53,9 @@ const std::vector<Closer>& Closers() {
       {"a timer closing the window", [](CFrameWnd* frame) { frame->SendMessage(WM_CLOSE); }},
       {"a posted Window > Close", [](CFrameWnd*) { AfxGetMainWnd()->PostMessage(WM_COMMAND, 32841); }},
       {"a posted File > Close", [](CFrameWnd*) { AfxGetMainWnd()->PostMessage(WM_COMMAND, 57602); }},
-      {"closeWindow", [](CFrameWnd*) { CCommandObject().closeWindow(); }},
-      {"closeTextbase", [](CFrameWnd*) { CCommandObject().closeTextbase(); }},
-      {"nextRecord", [](CFrameWnd*) { CCommandObject().nextRecord(); }},
+      {"closeWindow over the bus", {}, "closeWindow"},
+      {"closeTextbase over the bus", {}, "closeTextbase"},
+      {"nextRecord over the bus", {}, "nextRecord"},
       // Last: the program is gone after it.
       {"quit", [](CFrameWnd*) { CCommandObject().exit(); }},
   };
@@ -62,6 +66,8 @@ const std::vector<Closer>& Closers() {
 class PictureLoadSeams : public ImageWindowTest {
  protected:
   void SetUp() override {
+    bus = std::make_unique<bustest::PrivateBus>(env.file("bus"));
+    ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
     ImageWindowTest::SetUp();
     ASSERT_TRUE(WriteFanOutPdf(File("fan.pdf"), 28));
     // Long enough that every closer comes while the page draws.
@@ -71,7 +77,21 @@ class PictureLoadSeams : public ImageWindowTest {
   }
   void TearDown() override {
     imgSetLoadBudget(0);
+    client.reset();
     ImageWindowTest::TearDown();
+    bus.reset();
+  }
+  // A client on the bus with a Command object of its own, made once.
+  void StartClient() {
+    if (client) return;
+    client = std::make_unique<bustest::Client>();
+    ASSERT_TRUE(client->started());
+    command = bustest::Client::PathOf(client->Value({{"op", "create"}, {"class", "Fvar.CommandObject"}}));
+    ASSERT_FALSE(command.isEmpty());
+  }
+  // Sent, not waited for: the call arrives through the window's event loop.
+  void CallOverTheBus(const char* member) {
+    client->Send({{"op", "call"}, {"o", command}, {"m", member}, {"a", QJsonArray()}});
   }
   void ScanOfRecord(int32_t recno, const std::string& entry) {
     CDBCtx pics;
@@ -97,17 +117,15 @@ class PictureLoadSeams : public ImageWindowTest {
   // Runs the events until nothing asked for is on its way, and what was
   // deleted later is gone.
   static void Settle(const std::function<bool()>& until = {}) {
-    QElapsedTimer clock;
-    clock.start();
-    while ((imgPendingRequests() > 0 || (until && !until())) && clock.elapsed() < 30000) {
-      QThread::msleep(2);
-      QCoreApplication::processEvents();
-    }
+    RunUntilPicturesTaken(until);
     for (int i = 0; i < 3; ++i) {
       QCoreApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
+  std::unique_ptr<bustest::PrivateBus> bus;
+  std::unique_ptr<bustest::Client> client;
+  QString command;
   std::string ScanPath(int32_t recno) { return File(recno == 1 ? "fan.pdf" : "red.png"); }
 
   // Opens "pics" with the window that loads record 1's picture (the
@@ -116,6 +134,10 @@ class PictureLoadSeams : public ImageWindowTest {
   void CloseDuringALoad(bool imageWindow, const Closer& closer) {
     SCOPED_TRACE(std::string(imageWindow ? "image window, " : "picture box, ") + closer.name);
     const size_t held = imgLoadedCount();
+    if (closer.commandMember) {
+      StartClient();
+      ASSERT_NE(client, nullptr);
+    }
     OpenPictures();
     ASSERT_NE(doc, nullptr);
     CFrameWnd* frame = nullptr;
@@ -136,9 +158,16 @@ class PictureLoadSeams : public ImageWindowTest {
     QTimer::singleShot(150, [&] {
       loading = imgPendingRequests() > 0;
       fired = true;
-      closer.act(frame);
+      if (closer.commandMember)
+        CallOverTheBus(closer.commandMember);
+      else
+        closer.act(frame);
     });
-    Settle([&] { return fired; });
+    // A call over the bus has acted when its answer is back.
+    Settle([&] { return fired && (!closer.commandMember || client->Answered()); });
+    if (closer.commandMember) {
+      EXPECT_FALSE(client->Receive().contains("e")) << "the call was answered";
+    }
     EXPECT_TRUE(loading) << "the closer came while the picture loaded";
 
     if (!Alive(doc)) doc = nullptr;
@@ -153,7 +182,9 @@ class PictureLoadSeams : public ImageWindowTest {
     if (CImageView* images = imageWindow && doc ? Images() : nullptr) {
       CImageViewHelper& helper = images->ImageHelper();
       EXPECT_FALSE(helper.IsLoading());
-      if (display) EXPECT_EQ(helper.GetRecno(), display->GetRecno()) << "the image window follows the display";
+      if (display) {
+        EXPECT_EQ(helper.GetRecno(), display->GetRecno()) << "the image window follows the display";
+      }
       EXPECT_EQ(helper.List().entry.imagePath, ScanPath(helper.GetRecno()));
       EXPECT_TRUE(helper.ImageHandle() >= 0 || !helper.LoadError().empty());
       shown += helper.ImageHandle() >= 0;
@@ -234,6 +265,7 @@ class Watch {
 TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::string fifo = File("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(WritePng(File("red001.png"), Filled(40, 20, Qt::red)));
   const std::string notAFile = "' is not a regular file";
   struct Case {
     const char* name;
@@ -243,11 +275,11 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::vector<Case> cases = {
       {"a FIFO", fifo, "Image file '" + fifo + notAFile},
       {"a device", "/dev/zero", "Image file '/dev/zero" + notAFile},
+      {"two billion files", "red001.png 2000000000",
+       "Image entry 'red001.png 2000000000' names a series longer than can be shown (count: 2000000000); shown: the "
+       "first 10000."},
   };
   ScanOfRecord(1, "red.png");
-  // The image window says so in a box when a record's entry leaves it no
-  // page to show (a FIFO or a device is no image file).
-  for (int n = 0; n < 20; ++n) boxes.answer(IDOK);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The windows open on record 1 and are watched from the move to
@@ -273,10 +305,19 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     EXPECT_LT(watch.KeyWait(), 200) << "a key typed acted at once";
     ASSERT_EQ(doc->FormHelperOfKind(KIND_DISPLAY)->GetRecno(), 2);
 
+    CImageViewHelper& images = Images()->ImageHelper();
     CPictureBox* box = Box();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
-    EXPECT_FALSE(box->IsHidden());
+    if (c.entry == fifo || c.entry == "/dev/zero") {
+      EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
+      EXPECT_FALSE(box->IsHidden());
+      EXPECT_EQ(images.LoadError().substr(0, c.told.size()), c.told) << "the image window's place says so too";
+    } else {
+      EXPECT_EQ(images.List().Count(), kImgMaxSeries);
+      EXPECT_EQ(images.List().note, c.told);
+      EXPECT_TRUE(box->IsImageLoaded()) << "the first file of the series";
+      EXPECT_GE(images.ImageHandle(), 0);
+    }
     Main()->SendMessage(WM_COMMAND, 57602);
     Settle();
     doc = nullptr;
