@@ -35,9 +35,14 @@ bool IsMinimizedCommand(UINT showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINNOACTIVE;
 }
 
+// The client area's count of windows that took the cascade since it last
+// began again at the area's top left.
+constexpr char kCascadeStepProperty[] = "quillonCascadeStep";
+
 }  // namespace
 
-// Hands the sub-window's moves, sizes and state changes to its frame.
+// Hands the sub-window's showing, moves, sizes and state changes to its
+// frame.
 class ChildFrameWatcher : public QObject {
  public:
   explicit ChildFrameWatcher(QWidget* sub) : QObject(sub) { sub->installEventFilter(this); }
@@ -45,7 +50,7 @@ class ChildFrameWatcher : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
       auto* sub = static_cast<QMdiSubWindow*>(watched);
       if (auto* frame = dynamic_cast<CChildFrame*>(CWnd::FromWidget(sub->widget()))) frame->OnSubWindowEvent(event);
     }
@@ -118,6 +123,8 @@ void CChildFrame::ApplyPlacement(const WINDOWPLACEMENT& placement, int showComma
   QMdiArea* area = sub ? qobject_cast<QMdiSubWindow*>(sub)->mdiArea() : nullptr;
   WINDOWPLACEMENT applied = placement;
   applied.showCmd = static_cast<UINT>(showCommand);
+  // A window given a placement keeps it: it does not join the cascade.
+  m_bPlaced = true;
   // A window kept where the client area no longer reaches (a larger main
   // window, another screen) comes back inside it.
   if (area) applied.rcNormalPosition = fwRectInside(applied.rcNormalPosition, area->viewport()->rect());
@@ -129,9 +136,7 @@ void CChildFrame::ApplyPlacement(const WINDOWPLACEMENT& placement, int showComma
 }
 
 void CChildFrame::ActivateFrame(int showCommand) {
-  const bool first = m_bFirstActivation;
-  bool found = false;
-  if (first) {
+  if (m_bFirstActivation) {
     const UINT kind = GetWindowKind();
     // The window shows its kind's picture, not the program's.
     QWidget* sub = SubWindow();
@@ -141,7 +146,8 @@ void CChildFrame::ActivateFrame(int showCommand) {
     if (document && document->GetBarStateKey(key, kind)) LoadBarState(key);
     WINDOWPLACEMENT saved;
     CFvarTNGApp* app = fwGetApp();
-    found = document ? document->LoadWindowPlacement(saved, kind) : (app && app->LoadWindowPlacement(saved, kind));
+    const bool found =
+        document ? document->LoadWindowPlacement(saved, kind) : (app && app->LoadWindowPlacement(saved, kind));
     if (found) {
       // A window never comes back minimised, nor collapsed to its title.
       if (IsMinimizedCommand(saved.showCmd)) saved.showCmd = SW_SHOWNORMAL;
@@ -152,11 +158,6 @@ void CChildFrame::ActivateFrame(int showCommand) {
     m_bFirstActivation = false;
   }
   CMDIChildWnd::ActivateFrame(m_bHidden ? SW_HIDE : showCommand);
-  // Placed by the client area (cascading), a new window may reach past it:
-  // it comes back inside, whole.
-  auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow());
-  if (first && !found && !m_bHidden && sub && sub->mdiArea() && !sub->isMaximized() && !sub->isMinimized())
-    sub->setGeometry(fwRectInside(sub->geometry(), sub->mdiArea()->viewport()->rect()));
   if (CMainFrame* main = fwGetMainFrame()) main->PostMessage(WM_FV_SHOWIDLETEXT);
 }
 
@@ -214,9 +215,31 @@ LRESULT CChildFrame::OnPopMessageString(WPARAM wParam, LPARAM lParam) {
 
 // --- sizes ---
 
+void CChildFrame::TakeCascadePlace() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow());
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area || sub->isMaximized() || sub->isMinimized()) return;
+  int step = area->property(kCascadeStepProperty).toInt();
+  const QRect place = fwNextCascadeRect(area->viewport()->rect(), sub->size(), step);
+  area->setProperty(kCascadeStepProperty, step);
+  if (place != sub->geometry()) sub->setGeometry(place);
+}
+
 void CChildFrame::OnSubWindowEvent(QEvent* event) {
   auto* sub = qobject_cast<QMdiSubWindow*>(SubWindow());
   if (!sub) return;
+  if (event->type() == QEvent::Show) {
+    // The client area placed the window as it was added, for the size it
+    // had before this frame sized it, and a window shown only later (a
+    // print preview, shown once its pages are ready) would open at a spot
+    // found for windows long gone: one without a placement of its own
+    // takes the cascade's next place as it is first shown.
+    if (!m_bPlaced) {
+      m_bPlaced = true;
+      TakeCascadePlace();
+    }
+    return;
+  }
   if (m_bActive && !m_bFirstActivation && !m_bPlacing) GetWindowPlacement(&m_placement);
   if (event->type() == QEvent::Move) return;
   const bool minimized = sub->isMinimized();

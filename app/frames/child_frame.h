@@ -121,6 +121,8 @@ class CChildFrame : public CMDIChildWnd {
   // Where FitToContent puts the frame; null when it leaves it alone.
   QRect FittedGeometry(int width, int height) const;
   void OnSubWindowEvent(QEvent* event);
+  // Moves the shown window to the client area's next cascade place.
+  void TakeCascadePlace();
 
   CTNGToolBar m_wndToolBar;              // the frame toolbar (id: the frame resource id)
   bool m_bFirstActivation = true;        // cleared by the first ActivateFrame
@@ -138,5 +140,6 @@ class CChildFrame : public CMDIChildWnd {
   UINT m_nWindowKind = 0;                // 0: the frame resource id
   bool m_bRestoring = false;             // while restoring itself from minimised
   bool m_bDestroyed = false;
+  bool m_bPlaced = false;                // given a placement, or placed in the cascade as first shown
   bool m_bPlacing = false;               // while a placement is applied
 };

@@ -36,9 +36,26 @@ QRect fwScreenRoomFor(const QRect& rect) {
   return best ? best->availableGeometry() : QRect();
 }
 
+namespace {
+
+// About a title bar and a border: the step of a cascade of windows.
+constexpr int kStep = 30;
+
+}  // namespace
+
+QRect fwNextCascadeRect(const QRect& room, const QSize& size, int& step) {
+  const QSize bounded = room.isEmpty() ? size : size.boundedTo(room.size());
+  step = std::max(step, 0);
+  QRect rect(room.topLeft() + QPoint(step, step) * kStep, bounded);
+  if (!room.isEmpty() && !room.contains(rect)) {
+    step = 0;
+    rect.moveTopLeft(room.topLeft());
+  }
+  ++step;
+  return rect;
+}
+
 QRect fwRectBesideOthers(const QRect& rect, const QRect& room, int later) {
-  // About a title bar and a border: the step of a cascade of windows.
-  constexpr int kStep = 30;
   if (later <= 0 || !rect.isValid() || room.isEmpty()) return rect;
   const QSize usable = fwUsableWindowSize();
   // Steps that leave a usable window, counted from `rect`; beyond them the

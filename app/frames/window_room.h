@@ -28,6 +28,13 @@ QRect fwRectInside(const QRect& rect, const QRect& room);
 // from `rect`.
 QRect fwRectBesideOthers(const QRect& rect, const QRect& room, int later);
 
+// Where the next window of a cascade opens in `room` (a client area):
+// `step` steps of a title bar's height down and right of the room's top
+// left, its size bounded by the room's. When the window would pass the
+// room's right or bottom edge there, the cascade begins again at the top
+// left. `step` is then the step of the window after.
+QRect fwNextCascadeRect(const QRect& room, const QSize& size, int& step);
+
 // The available room of the screen that shows most of `rect` (the primary
 // screen when none does); empty without a screen.
 QRect fwScreenRoomFor(const QRect& rect);

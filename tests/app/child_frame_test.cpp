@@ -135,6 +135,9 @@ TEST_F(ChildFrameTest, FitToContentStaysWithinTheRoom) {
   ASSERT_NE(frame, nullptr);
   CMainFrame* main = Main();
   QWidget* sub = Sub(frame);
+  // At the room's top, where a window of all the free height fits as it
+  // is (a window opens on the cascade, lower once others were shown).
+  sub->move(20, 0);
   const QPoint where = sub->pos();
   const int outerWidth = sub->width() - frame->GetWidget()->width();
   const int scrollBar = sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);

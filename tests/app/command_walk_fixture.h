@@ -598,23 +598,31 @@ class CommandWalk : public doctest::DocumentTest {
 
   // Walks one place: what it offers, then each enabled command pressed from
   // a fresh start. Exit ends the program, so it is pressed last, and only
-  // with `exit`.
-  void WalkPlace(UINT kind, bool exit) {
+  // with `exit`. A place walked in `parts` parts presses here only every
+  // `parts`-th of its commands from the `part`-th (from 0); what it offers
+  // is checked in its first part.
+  void WalkPlace(UINT kind, bool exit, size_t part = 0, size_t parts = 1) {
     ASSERT_TRUE(Enter(kind)) << PlaceName(kind);
     const std::map<UINT, Offer> offered = Offered();
+    const bool check = part == 0;
     std::vector<UINT> enabled;
     for (const auto& [id, offer] : offered) {
-      EXPECT_TRUE(offer.Agree()) << "command " << id << " " << PlaceName(kind) << ": " << offer.Text();
-      const CommandRow* row = fwFindCommand(id);
-      EXPECT_NE(row, nullptr) << "command " << id << " has no row in the command table";
+      if (check) {
+        EXPECT_TRUE(offer.Agree()) << "command " << id << " " << PlaceName(kind) << ": " << offer.Text();
+        EXPECT_NE(fwFindCommand(id), nullptr) << "command " << id << " has no row in the command table";
+        if (offer.Enabled()) {
+          EXPECT_TRUE(fwCommandBuilt(id)) << "unbuilt command " << id << " offered " << PlaceName(kind);
+        }
+      }
       if (!offer.Enabled()) continue;
-      EXPECT_TRUE(fwCommandBuilt(id)) << "unbuilt command " << id << " offered " << PlaceName(kind);
       // The Window list's checked entry is the active window itself.
       if (offer.checked && id >= AFX_IDM_FIRST_MDICHILD) continue;
       if (id != ID_APP_EXIT) enabled.push_back(id);
     }
     if (exit && offered.count(ID_APP_EXIT) && offered.at(ID_APP_EXIT).Enabled()) enabled.push_back(ID_APP_EXIT);
-    for (UINT id : enabled) {
+    for (size_t i = 0; i < enabled.size(); ++i) {
+      if (i % parts != part) continue;
+      const UINT id = enabled[i];
       const CommandRow* row = fwFindCommand(id);
       if (!row) continue;
       ASSERT_TRUE(Enter(kind)) << PlaceName(kind) << " before " << id;

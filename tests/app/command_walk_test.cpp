@@ -58,11 +58,17 @@ TEST_F(CommandWalk, InEveryBuiltWindowKind) {
   const std::vector<UINT> kinds = BuiltKinds();
   ASSERT_FALSE(kinds.empty());
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), KIND_DISPLAY), kinds.end());
-  // CTest walks the kinds in shards side by side: this process takes every
-  // n-th kind; Exit is still pressed only in the last kind, by its shard.
+  // CTest walks the kinds in shards side by side, each kind in two halves
+  // (its commands in turn): this process takes every n-th half. A kind's
+  // presses cost unlike amounts (a window with a hosted page loads it again
+  // for each), and in halves the costliest kinds, which come last, fall
+  // one to a shard. Every shard still opens every kind first (BuiltKinds),
+  // as some commands find what an earlier window left. Exit is still
+  // pressed only in the last kind, by the shard of its half.
+  constexpr size_t kParts = 2;
   const testing_support::TestShard shard = testing_support::ThisTestShard();
-  for (size_t i = 0; i < kinds.size(); ++i)
-    if (shard.Takes(i)) WalkPlace(kinds[i], kinds[i] == kinds.back());
+  for (size_t i = 0; i < kinds.size() * kParts; ++i)
+    if (shard.Takes(i)) WalkPlace(kinds[i / kParts], kinds[i / kParts] == kinds.back(), i % kParts, kParts);
   for (const std::string& line : walked) std::printf("  %s\n", line.c_str());
 }
 
