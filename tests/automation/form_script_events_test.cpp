@@ -120,7 +120,8 @@ TEST_F(FormScriptEvents, EachEventIsRunByTheScriptOfTheWindowItsCommandIsPressed
       {"onRecordNew", KIND_DISPLAY, kNewRecord, "edit", [] {}},
       {"onFormClear", KIND_QUERY_SCREEN, kNewQuery, "query",
        [this] { ASSERT_EQ(doc->OpenSearchWindow(ID_QUERY_SCREEN), 1); }},
-      // Last: the record omitted leaves the set.
+      // Last: the record omitted leaves the set. New Query closed the
+      // display window with the old query's records.
       {"onRecordOmit", KIND_DISPLAY, kOmitRecord, "display",
        [this] { ASSERT_NE(doc->ShowWindowOfKind(KIND_DISPLAY), nullptr); }},
   };
