@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/app_context.h"
+#include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
 #include "app/line_ends.h"
 #include "app/messages.h"
@@ -126,6 +127,8 @@ bool CDesFormScriptScriptPage::OnInitDialog() {
     }
   FillEvents();
   CPropertyPage::OnInitDialog();
+  // The limit holds as the user types and pastes, not only at OK.
+  fwLimitEditChars(this, IDC_SCRIPT, kScriptLimit);
   m_loading = false;
   return true;
 }

@@ -11,16 +11,22 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/app_context.h"
 #include "app/dialogs/gdi_utils.h"
 #include "engine/files.h"
+#include "engine/format.h"
 #include "engine/intl.h"
 #include "engine/objinfo.h"
 #include "engine/util.h"
 #include "platform/framework/dlg_items.h"
+#include "platform/framework/message_box.h"
+#include "platform/framework/resource_strings.h"
 #include "platform/framework/string_lookup.h"
 #include "platform/framework/wnd.h"
 
@@ -47,6 +53,60 @@ bool InLayout(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
   return parent && parent->layout() && parent->layout()->indexOf(control) >= 0;
 }
+
+// The limit of fwLimitEditChars, a child of its edit.
+class EditLimit : public QObject {
+ public:
+  EditLimit(QPlainTextEdit* edit, int chars) : QObject(edit), edit_(edit), chars_(chars) {
+    connect(edit->document(), &QTextDocument::contentsChange, this, &EditLimit::Changed);
+    // A text already past the limit has been said to be by the limit's
+    // check (at OK, or as a sheet goes through its pages): refusing to
+    // lengthen it says nothing more.
+    told_ = edit->document()->characterCount() - 1 > chars;
+  }
+  void SetLimit(int chars) { chars_ = chars; }
+
+ private:
+  void Changed(int position, int removed, int added) {
+    if (trimming_ || added <= removed) return;
+    QTextDocument* document = edit_->document();
+    const int count = document->characterCount() - 1;
+    // What the text held before the change may stand: only what came in
+    // beyond both it and the limit goes.
+    const int excess = count - std::max(chars_, count - added + removed);
+    if (excess <= 0) return;
+    // What came in ends where the edit's caret now stands. Qt may report
+    // more than came in (the rest of a block a paste went into, or the
+    // whole text, its end past the text's end).
+    int end = std::min(position + added, count);
+    const int caret = edit_->textCursor().position();
+    if (caret >= position && caret < end) end = caret;
+    trimming_ = true;
+    QTextCursor cursor(document);
+    // One undo step with the change it trims: undoing it never brings the
+    // trimmed characters back.
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(std::max(position, end - excess));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    trimming_ = false;
+    if (told_) return;
+    told_ = true;
+    // Said once the edit is through with the change (its layout follows
+    // the document after this signal), and only while it is still shown.
+    QTimer::singleShot(0, this, [this] {
+      if (!edit_->isVisible()) return;
+      MessageBox(edit_->window(), framework::LoadFrameworkString(framework::IDS_PARSE_STRING_SIZE).arg(chars_),
+                 QString::fromStdString(appProgramName()), MB_OK | MB_ICONEXCLAMATION);
+    });
+  }
+
+  QPlainTextEdit* edit_;
+  int chars_;
+  bool trimming_ = false;
+  bool told_ = false;
+};
 
 
 }  // namespace
@@ -215,4 +275,18 @@ void fwMoveToWorkAreaCorner(CWnd* window) {
   if (area.isEmpty()) area = screen->geometry();
   const QRect frame = widget->frameGeometry();
   widget->move(widget->pos() + (area.bottomRight() - frame.bottomRight()));
+}
+
+void fwLimitEditChars(CWnd* wnd, int id, int chars) {
+  CWnd* item = wnd ? wnd->GetDlgItem(id) : nullptr;
+  auto* edit = item ? qobject_cast<QPlainTextEdit*>(item->GetWidget()) : nullptr;
+  if (!edit) return;
+  // EditLimit has no meta-object of its own: qobject_cast (and findChild)
+  // would take any child for it.
+  for (QObject* child : edit->children())
+    if (auto* limit = dynamic_cast<EditLimit*>(child)) {
+      limit->SetLimit(chars);
+      return;
+    }
+  new EditLimit(edit, chars);
 }

@@ -88,3 +88,11 @@ const std::string& fwSetPathText(CWnd* control, const std::string& name, const s
 // Moves a window, keeping its size, into the bottom-right corner of its
 // screen's work area.
 void fwMoveToWorkAreaCorner(CWnd* window);
+// Holds a plain text edit (the control `id`) to `chars` characters as the
+// user types, pastes or drops, as a one-line edit's maximum length does:
+// the end of what would go past the limit is taken out at once, in the
+// same undo step, and the first time the user is told with the message
+// the limit's check at OK gives. A text longer than the limit that the
+// edit held already is kept whole, only not lengthened. Setting it again
+// changes the limit.
+void fwLimitEditChars(CWnd* wnd, int id, int chars);

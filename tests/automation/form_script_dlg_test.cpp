@@ -3,9 +3,15 @@
 // and the help topic by designer.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "app/window_kind_ids.h"
 #include "automation/form_script_dlg.h"
@@ -221,6 +227,86 @@ TEST_F(FormScriptDialog, OKShowsASyntaxErrorAtItsLineAndKeepsTheDialog) {
   EXPECT_NE(boxes.boxes()[0].text.indexOf("line 3"), -1) << boxes.boxes()[0].text.toStdString();
   EXPECT_NE(boxes.boxes()[0].text.indexOf("SyntaxError"), -1) << boxes.boxes()[0].text.toStdString();
   EXPECT_EQ(QString::fromStdString(helper->Context().scriptText), CDesFormScriptScriptPage::Normalized(sound));
+}
+
+// The script's limit of 64,000 characters holds as the user types and
+// pastes, not only at OK: what would go past it is taken out at once, in
+// the step an undo takes back, and the user is told once, with the
+// message OK's check gives. A longer script the form brought is kept
+// whole, only not lengthened.
+TEST_F(FormScriptDialog, TheScriptLimitHoldsAsTheUserTypesAndPastes) {
+  constexpr int kLimit = 64000;
+  // A script of `chars` characters in lines of nine "a".
+  const auto script = [](int chars) {
+    QString text;
+    for (int i = 0; i < chars; ++i) text += i % 10 == 9 ? QChar('\n') : QChar('a');
+    return text;
+  };
+  const auto type = [](const QString& text) {
+    return [text](QPlainTextEdit* edit) {
+      edit->moveCursor(QTextCursor::End);
+      QTest::keyClicks(edit, text);
+    };
+  };
+  const auto paste = [](const QString& text, int from, int to) {
+    return [text, from, to](QPlainTextEdit* edit) {
+      QGuiApplication::clipboard()->setText(text);
+      QTextCursor cursor = edit->textCursor();
+      cursor.setPosition(from);
+      cursor.setPosition(to, QTextCursor::KeepAnchor);
+      edit->setTextCursor(cursor);
+      edit->paste();
+    };
+  };
+  const struct {
+    const char* what;
+    int loaded;  // characters of the form's script
+    std::vector<std::function<void(QPlainTextEdit*)>> acts;
+    int after;
+    QString start;      // how the script then begins
+    int told;           // limit messages
+    bool undoRestores;  // one undo brings back the script as loaded
+  } cases[] = {
+      {"typed up to the limit", kLimit - 10, {type(QString(10, 'b'))}, kLimit, "aaa", 0, false},
+      {"typed past the limit", kLimit - 10, {type(QString(20, 'b'))}, kLimit, "aaa", 1, false},
+      {"pasted into a full script", kLimit, {paste(QString(100, 'p'), 0, 0)}, kLimit, "aaa", 1, true},
+      {"pasted over less than it brings", kLimit, {paste(QString(60, 'p'), 0, 50)}, kLimit, QString(50, 'p') + "a", 1,
+       true},
+      {"typed and pasted past it, told once", kLimit,
+       {type("b"), paste(QString(10, 'p'), 0, 0), type("b")}, kLimit, "aaa", 1, false},
+      // Said as the dialog opens, by the check of the page's limit.
+      {"a longer script kept", kLimit + 10, {type("b")}, kLimit + 10, "aaa", 1, false},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    const QString loaded = script(each.loaded);
+    auto helper = OpenForm(loaded.toStdString(), 1);
+    const size_t shown = boxes.boxes().size();
+    for (int i = 0; i < each.told; ++i) boxes.answer(IDOK);
+    dialogs.then<CDesFormScriptDlg>([&](CDesFormScriptDlg& dlg) {
+      QPlainTextEdit* edit = ScriptEdit(dlg);
+      EXPECT_EQ(edit->toPlainText(), loaded);
+      // The message comes once the edit is through with the change, from
+      // the queue (which is run here without painting).
+      for (const auto& act : each.acts) {
+        act(edit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      }
+      const QString text = edit->toPlainText();
+      EXPECT_EQ(text.size(), each.after);
+      EXPECT_TRUE(text.startsWith(each.start)) << text.left(60).toStdString();
+      EXPECT_EQ(dlg.Sheet().m_scriptPage.m_script, CDesFormScriptScriptPage::Normalized(text))
+          << "what the page keeps is what is shown";
+      edit->undo();
+      EXPECT_LE(edit->toPlainText().size(), std::max(kLimit, each.loaded)) << "undo brought back what was cut";
+      if (each.undoRestores) EXPECT_EQ(edit->toPlainText(), loaded);
+      dlg.EndDialog(IDCANCEL);
+    });
+    autRunFormScriptDialog(*helper, CDesFormScriptDlg::IDS_FORM_SCRIPT);
+    ASSERT_EQ(boxes.boxes().size(), shown + each.told);
+    for (size_t i = shown; i < boxes.boxes().size(); ++i)
+      EXPECT_EQ(boxes.boxes()[i].text, "Please enter no more than 64000 characters.");
+  }
 }
 
 TEST_F(FormScriptDialog, TheHelpTopicFollowsTheDesigner) {

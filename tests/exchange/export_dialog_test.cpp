@@ -255,7 +255,9 @@ TEST_F(ExportOptionsDialog, TheFormatPageKeepsItsRulesAndHelpShowsItsTopic) {
     platform::Type(sheet.format, 3642, "|");
     platform::Type(sheet.format, 3643, "\"");
     platform::Type(sheet.format, 3640, "");
-    boxes.answer(IDOK);
+    // Escape: OK to the message; No, keeping the dialog, to the summary's
+    // question should the message not come.
+    boxes.escape();
     platform::Press(dlg, IDOK);
     EXPECT_EQ(Boxes().back(), "You must fill in the 'Record Separator' box.");
     EXPECT_TRUE(dlg.GetWidget()->isVisible());
