@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
@@ -19,15 +20,19 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 
 #include "app/app_context.h"
 #include "app/application.h"
@@ -223,9 +228,29 @@ int32_t imgCheckRegularFile(const std::string& path, bool* missing) {
 
 namespace {
 
+// The TIFF library's own words about a damaged or odd file go to the
+// program's log rather than the terminal: the picture's place tells the
+// user already. Qt's TIFF reader leaves the library's handlers as they are,
+// and they print.
+Q_LOGGING_CATEGORY(lcTiff, "quillon.imaging.tiff", QtWarningMsg)
+
+void TiffMessage(const char* module, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  qCInfo(lcTiff, "%s: %s", module ? module : "TIFF", text);
+}
+
+void QuietReaders() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetWarningHandler(TiffMessage);
+    TIFFSetErrorHandler(TiffMessage);
+  });
+}
+
 // A file being read: the counting file and its reader.
 struct PageSource {
-  PageSource(const std::string& path) : file(QString::fromStdString(path), {}), reader(&file) {}
+  PageSource(const std::string& path) : file(QString::fromStdString(path), {}), reader(&file) { QuietReaders(); }
   CountingFile file;
   QImageReader reader;
 };
@@ -489,6 +514,7 @@ int32_t imgCountPagesHere(const std::string& path) {
     file.close();
     pages = imgPdfPageCount(path);
   } else {
+    QuietReaders();
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     pages = reader.canRead() ? reader.imageCount() : 0;

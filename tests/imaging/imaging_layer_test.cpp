@@ -119,6 +119,32 @@ TEST_F(ImagingLayer, FilesThatCannotBeHadGiveTheirCodesAndMessages) {
     EXPECT_EQ(boxes.boxes()[0].text.toStdString(), c.message);
     EXPECT_EQ(boxes.boxes()[0].flags & 0xF0, 0x40u) << "the information icon";
   }
+  // The TIFF reader's own words (here on a tag it does not know) stay off
+  // the terminal.
+  QByteArray odd("II*\0\x08\0\0\0", 8);
+  auto put16 = [&](uint16_t v) { odd.append(char(v & 0xFF)).append(char(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(uint16_t(v & 0xFFFF)), put16(uint16_t(v >> 16)); };
+  const uint16_t entries[][2] = {{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 1}, {273, 0}, {278, 1}, {279, 1}, {65000, 7}};
+  put16(9);
+  for (const auto& entry : entries) {
+    put16(entry[0]);
+    const bool offset = entry[0] == 273 || entry[0] == 279;
+    put16(offset ? 4 : 3);
+    put32(1);
+    put32(entry[0] == 273 ? 8 + 2 + 9 * 12 + 4 : entry[1]);
+  }
+  put32(0);
+  odd.append(char(0x80));
+  QFile oddTiff(QString::fromStdString(File("odd.tif")));
+  ASSERT_TRUE(oddTiff.open(QIODevice::WriteOnly));
+  oddTiff.write(odd);
+  oddTiff.close();
+  testing::internal::CaptureStderr();
+  const int32_t tiff = imgLoadImagePage(app, File("odd.tif"), 0, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GE(tiff, 0);
+  imgFreeImage(tiff);
+
   // A code without its own message names itself; 0 and above say nothing.
   platform::MessageBoxResponder boxes;
   boxes.answer(IDOK);
