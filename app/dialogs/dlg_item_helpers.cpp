@@ -42,10 +42,23 @@ void ForEach(CWnd* wnd, DlgItemIds ids, const std::function<void(QWidget*)>& act
   }
 }
 
-// A control a layout places: moving it by hand would not last.
+// Whether the layout, or a layout nested in it at any depth, holds the
+// control.
+bool Holds(const QLayout* layout, const QWidget* control) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == control) return true;
+    if (const QLayout* inner = item->layout(); inner && Holds(inner, control)) return true;
+  }
+  return false;
+}
+
+// A control a layout places: moving it by hand would not last, and would
+// put it over what the layout places next to it. Buttons usually sit in a
+// row nested in the dialog's layout, not in the top layout itself.
 bool InLayout(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
-  return parent && parent->layout() && parent->layout()->indexOf(control) >= 0;
+  return parent && parent->layout() && Holds(parent->layout(), control);
 }
 
 
