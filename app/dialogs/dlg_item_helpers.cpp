@@ -22,6 +22,7 @@
 #include "engine/util.h"
 #include "platform/framework/dlg_items.h"
 #include "platform/framework/string_lookup.h"
+#include "platform/framework/window_fit.h"
 #include "platform/framework/wnd.h"
 
 namespace {
@@ -226,6 +227,10 @@ void fwMoveToWorkAreaCorner(CWnd* window) {
   if (!screen) return;
   QRect area = screen->availableGeometry();
   if (area.isEmpty()) area = screen->geometry();
+  // A window not shown yet would take its size only as it shows, and leave
+  // the corner: it takes that size now.
+  if (!widget->isVisible() && !widget->testAttribute(Qt::WA_Resized) && widget->layout())
+    widget->resize(framework::AskedSize(widget));
   const QRect frame = widget->frameGeometry();
   widget->move(widget->pos() + (area.bottomRight() - frame.bottomRight()));
 }
