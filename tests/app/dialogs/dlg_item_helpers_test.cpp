@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QScreen>
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
@@ -166,6 +167,19 @@ TEST_F(ItemHelpers, ControlsALayoutPlacesAtAnyDepthAreLeftToIt) {
     const QRect followed(before.topLeft() + QPoint(15, -5), before.size() + QSize(20, -10));
     EXPECT_EQ(Control(c.id)->geometry(), c.follows ? followed : before);
   }
+}
+
+// A dialog sent to the work area's corner before it shows, as the
+// box-properties windows are, is in that corner once it shows at the size
+// its layout gives it, not where its size before showing would have put it.
+TEST_F(ItemHelpers, ADialogSentToTheCornerBeforeItShowsOpensInIt) {
+  CDialog laidOut;
+  ASSERT_TRUE(laidOut.Create(9201));
+  fwMoveToWorkAreaCorner(&laidOut);
+  laidOut.ShowWindow(SW_SHOW);
+  QWidget* shown = laidOut.GetWidget();
+  EXPECT_EQ(shown->frameGeometry().bottomRight(), shown->screen()->availableGeometry().bottomRight());
+  laidOut.DestroyWindow();
 }
 
 TEST_F(ItemHelpers, PathTextIsShortenedInItsFolders) {
