@@ -28,6 +28,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/framework/resource_strings.h"
 #include "platform/framework/string_lookup.h"
+#include "platform/framework/window_fit.h"
 #include "platform/framework/wnd.h"
 
 namespace {
@@ -48,10 +49,23 @@ void ForEach(CWnd* wnd, DlgItemIds ids, const std::function<void(QWidget*)>& act
   }
 }
 
-// A control a layout places: moving it by hand would not last.
+// Whether the layout, or a layout nested in it at any depth, holds the
+// control.
+bool Holds(const QLayout* layout, const QWidget* control) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == control) return true;
+    if (const QLayout* inner = item->layout(); inner && Holds(inner, control)) return true;
+  }
+  return false;
+}
+
+// A control a layout places: moving it by hand would not last, and would
+// put it over what the layout places next to it. Buttons usually sit in a
+// row nested in the dialog's layout, not in the top layout itself.
 bool InLayout(const QWidget* control) {
   const QWidget* parent = control->parentWidget();
-  return parent && parent->layout() && parent->layout()->indexOf(control) >= 0;
+  return parent && parent->layout() && Holds(parent->layout(), control);
 }
 
 // The limit of fwLimitEditChars, a child of its edit.
@@ -273,6 +287,10 @@ void fwMoveToWorkAreaCorner(CWnd* window) {
   if (!screen) return;
   QRect area = screen->availableGeometry();
   if (area.isEmpty()) area = screen->geometry();
+  // A window not shown yet would take its size only as it shows, and leave
+  // the corner: it takes that size now.
+  if (!widget->isVisible() && !widget->testAttribute(Qt::WA_Resized) && widget->layout())
+    widget->resize(framework::AskedSize(widget));
   const QRect frame = widget->frameGeometry();
   widget->move(widget->pos() + (area.bottomRight() - frame.bottomRight()));
 }

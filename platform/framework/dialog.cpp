@@ -26,11 +26,33 @@ void DialogWidget::accept() {
 
 void DialogWidget::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  asked_ = AskedSize(this);
+  // Sized by Qt as it shows (the program and the user did not size it).
+  if (!testAttribute(Qt::WA_Resized) && layout()) resize(size().expandedTo(asked_));
   FitToScreen(this);
   // A window manager tells the frame (the title bar's height) and may move
   // the window only once it is mapped: fitted again then, so that a title
   // bar it put above the screen comes back.
   QTimer::singleShot(0, this, [this] { FitToScreen(this); });
+}
+
+bool DialogWidget::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // The layout has placed its controls for what they ask now: more than
+  // when the window last took its size makes the window larger (never
+  // smaller than the user left it), within the screen.
+  if (event->type() == QEvent::LayoutRequest && isVisible() && layout()) {
+    const QSize asked = AskedSize(this);
+    if (asked.width() > asked_.width() || asked.height() > asked_.height()) {
+      const QSize grown = size().expandedTo(asked);
+      if (grown != size()) {
+        resize(grown);
+        FitToScreen(this);
+      }
+    }
+    asked_ = asked;
+  }
+  return handled;
 }
 
 void DialogWidget::reject() {

@@ -1,7 +1,9 @@
 // The widget of a modal or modeless dialog and of a property sheet: a
 // QDialog whose Enter, Escape and close come to its window as the OK and
 // Cancel commands, so the window decides how (and whether) it ends. It
-// opens whole on its screen, wide enough for its title.
+// opens whole on its screen, wide enough for its title, at the size its
+// layout asks, and grows within the screen when its layout later asks more
+// (a page a property sheet adds, or fills, once the dialog is up).
 // Private to the framework.
 #pragma once
 
@@ -22,6 +24,10 @@ class DialogWidget : public QDialog {
  protected:
   // Shown where Qt places it, then kept whole on the screen (window_fit.h).
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QSize asked_;  // what the layout asked when the window last took it
 };
 
 }  // namespace framework

@@ -78,6 +78,17 @@ QRect FrameOf(const QWidget* window) {
   return inner.adjusted(0, -TitleBarHeight(window), 0, 0);
 }
 
+QSize AskedSize(const QWidget* window) {
+  QSize asked = window->sizeHint().expandedTo(window->minimumSizeHint()).expandedTo(window->minimumSize());
+  if (!asked.isValid()) return window->size();
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return asked;
+  QRect area = screen->availableGeometry();
+  if (area.isEmpty()) area = screen->geometry();
+  const QSize chrome = FrameOf(window).size() - window->size();
+  return asked.boundedTo(area.size() - chrome).expandedTo(window->minimumSize());
+}
+
 void FitToScreen(QWidget* window) {
   if (!window || !window->isWindow()) return;
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -25,5 +25,11 @@ QRect FrameOf(const QWidget* window);
 // area gets them in a scroll area first), and moves it so that its frame
 // lies within that area.
 void FitToScreen(QWidget* window);
+// The size a window opens at when the program did not size it: what its
+// layout asks (a property sheet's largest page included), within its
+// screen's available area. Qt's own choice stops at two thirds of the
+// screen, which squeezes a tall dialog on a small screen that has the
+// room for it.
+QSize AskedSize(const QWidget* window);
 
 }  // namespace framework

@@ -2,20 +2,25 @@
 // a 1,024 x 768 screen, with the main window where users keep it
 // (maximised, and small in the screen's bottom right corner), must open
 // with its frame, title bar included, within the screen's available area,
-// however tall its contents are. The test prints a table of the dialogs
-// met, a row each, and names those that fail.
+// however tall its contents are, and stay there with each page of its
+// property sheets given the room it asks for. The test prints a table of
+// the dialogs met, a row each, and names those that fail.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <cstdlib>
 #include <map>
 
 #include "admin/field_dialog.h"
 #include "admin/field_types.h"
 #include "admin/structure_edit_dlg.h"
+#include "engine/import.h"
+#include "exchange/ask_import_dlg.h"
 #include "platform/framework/window_fit.h"
 #include "tests/app/command_walk_fixture.h"
 #include "tests/support/window_fit_check.h"
@@ -51,6 +56,43 @@ struct Row {
 
 class DialogPlacement : public CommandWalk {};
 
+// The pages of each property sheet of the dialog (the dialog itself, or
+// one inside it), each chosen as a user chooses its tab: a tab not shown
+// whole, a page with less room than it asks for (a page made later
+// squeezed into the room of the first), or the dialog no longer wholly on
+// the screen. Empty when every page fits.
+std::string PagesFault(QWidget* dialog, platform::MessageBoxResponder& boxes) {
+  std::string fault;
+  for (QTabBar* bar : dialog->findChildren<QTabBar*>()) {
+    // A tab widget's pages are its own controls, laid out by it.
+    if (qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
+    auto* stack = bar->parentWidget()->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!stack || !bar->isVisibleTo(dialog)) continue;
+    for (int i = 0; i < bar->count(); ++i)
+      if (!bar->rect().contains(bar->tabRect(i))) fault += " tab \"" + bar->tabText(i).toStdString() + "\" not whole;";
+    const int first = bar->currentIndex();
+    for (int i = 0; i < bar->count(); ++i) {
+      boxes.escape();  // for a page that says why it will not be left
+      bar->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      QWidget* place = stack->currentWidget();
+      QWidget* page = place ? place->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+      if (bar->currentIndex() != i || !page) continue;  // a page that would not be left keeps the sheet
+      const QSize asked = page->sizeHint();
+      if (page->width() < asked.width() || page->height() < asked.height())
+        fault += " page \"" + bar->tabText(i).toStdString() + "\" " + std::to_string(page->width()) + " x " +
+                 std::to_string(page->height()) + " of the " + std::to_string(asked.width()) + " x " +
+                 std::to_string(asked.height()) + " it asks;";
+      const std::string off = testing_support::WhereNotWhollyOnTheScreen(dialog);
+      if (!off.empty()) fault += " on page \"" + bar->tabText(i).toStdString() + "\":" + off;
+    }
+    boxes.escape();
+    bar->setCurrentIndex(first);
+    QCoreApplication::processEvents();
+  }
+  return fault;
+}
+
 TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
   ASSERT_TRUE(kScreenNamed);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -71,7 +113,7 @@ TEST_F(DialogPlacement, EveryDialogOpensWhollyOnA1024By768Screen) {
     Row& row = rows[dialog->windowTitle().toStdString()];
     if (row.command.empty()) row.command = std::to_string(command) + " " + PlaceName(place);
     std::string& fault = row.placement[arrangement->name];
-    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog);
+    if (fault.empty()) fault = testing_support::WhereNotWhollyOnTheScreen(dialog) + PagesFault(dialog, boxes);
   };
   for (const Arrangement& each : kArrangements) {
     arrangement = &each;
@@ -187,6 +229,37 @@ TEST_F(DialogPlacement, EditFieldsFitsA1024By768ScreenWithNothingToScroll) {
     std::printf("  Edit Fields, %s: %d x %d%s\n", each.name, size.width(), size.height(), fault.c_str());
     EXPECT_EQ(dialogs.pending(), 0u);
     EXPECT_EQ(fault, "");
+  }
+}
+
+// Import Options, which no command opens by itself (a file is chosen
+// first), with the pages of a record import and of a document import:
+// whole on the screen, every tab whole and every page with the room it
+// asks.
+TEST_F(DialogPlacement, ImportOptionsShowEveryTabAndPageWholeOnA1024By768Screen) {
+  ASSERT_TRUE(kScreenNamed);
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
+  for (const Arrangement& each : kArrangements) {
+    arrange = [this, &each] {
+      if (Main() && Main()->GetMainWindow()) each.apply(Main()->GetMainWindow());
+    };
+    ASSERT_TRUE(Enter(KIND_DISPLAY));
+    CFvarTNGDoc* doc = Current();
+    ASSERT_NE(doc, nullptr);
+    for (const int docflag : {0, 1}) {
+      SCOPED_TRACE(std::string(each.name) + (docflag ? ", document import" : ", record import"));
+      IMPDESC desc;
+      desc.Init(*doc->GetDBCtx(), docflag, 1);
+      CAskImportDlg options(desc, *doc->GetDBCtx());
+      platform::DialogResponder dialogs;
+      std::string fault = " (did not open)";
+      dialogs.then<CAskImportDlg>([&](CAskImportDlg& shown) {
+        fault = testing_support::WhereNotWhollyOnTheScreen(shown.GetWidget()) + PagesFault(shown.GetWidget(), boxes);
+        platform::Press(shown, IDCANCEL);
+      });
+      options.DoModal();
+      EXPECT_EQ(fault, "");
+    }
   }
 }
 

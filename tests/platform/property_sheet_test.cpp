@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/framework/dialog_responder.h"
 #include "platform/framework/dialog_template.h"
 #include "platform/framework/property_sheet.h"
+#include "platform/framework/window_fit.h"
 #include "tests/platform/dialog_fixture.h"
 
 namespace dlgtest {
@@ -235,6 +237,67 @@ TEST_F(PropertySheetTest, TheSheetOpensAsLargeAsItsLargestPageWants) {
     Press(s, IDCANCEL);
   });
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// A control that asks for a given height, as a long list does.
+class Asking : public QWidget {
+ public:
+  explicit Asking(int height) : m_height(height) {}
+  QSize sizeHint() const override { return {100, m_height}; }
+
+ private:
+  int m_height;
+};
+
+// A page that, once made, asks for more height than its template does.
+class TallPage : public LoggingPage {
+ public:
+  TallPage(UINT idTemplate, int height) : LoggingPage(idTemplate, "tall"), m_height(height) {}
+
+ protected:
+  bool OnInitDialog() override {
+    const bool made = LoggingPage::OnInitDialog();
+    if (QLayout* layout = GetWidget()->layout()) layout->addWidget(new Asking(m_height));
+    return made;
+  }
+
+ private:
+  int m_height;
+};
+
+// Qt sizes a window it opens at most two thirds of the screen (400 px of
+// the offscreen 600): a sheet whose page asks more opens with that room
+// all the same, a page made later that asks more still gets it, the window
+// growing within the screen, and a window the user made smaller stays so
+// while nothing asks more.
+TEST_F(PropertySheetTest, TheSheetTakesTheRoomItsPagesAskWithinTheScreen) {
+  TallPage first(9101, 420);
+  TallPage later(9102, 450);
+  CPropertySheet tall("Tall");
+  tall.AddPage(&first);
+  tall.AddPage(&later);
+  auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
+  auto roomy = [](CPropertyPage& page) {
+    QWidget* shown = page.GetWidget();
+    return shown && shown->height() >= shown->sizeHint().height() && shown->width() >= shown->sizeHint().width();
+  };
+  DialogResponder dialogs;
+  dialogs.then<CPropertySheet>([&](CPropertySheet& s) {
+    QWidget* window = s.GetWidget();
+    settle();
+    EXPECT_TRUE(roomy(first)) << "as opened";
+    ClickTab(s, 1);
+    settle();
+    EXPECT_TRUE(roomy(later)) << "made later";
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(framework::FrameOf(window)));
+    window->resize(window->width(), window->minimumHeight());
+    const QSize left = window->size();
+    ClickTab(s, 0);
+    settle();
+    EXPECT_EQ(window->size(), left) << "made smaller by the user";
+    Press(s, IDCANCEL);
+  });
+  EXPECT_EQ(tall.DoModal(), IDCANCEL);
 }
 
 // However small the user makes it, the sheet shows each of its tabs whole.

@@ -1,7 +1,9 @@
 // Dialog item helpers on a dialog of their own, and the small font, text
 // and file utilities.
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QScreen>
 
 #include "app/dialogs/dlg_item_helpers.h"
 #include "app/dialogs/embedded_sheets.h"
@@ -131,6 +133,53 @@ TEST_F(ItemHelpers, ControlsMoveAndGrowByTheirEdges) {
   // Right edge out by dx; bottom edge up by dy.
   fwGrowDlgItems(&dlg, 20, 10, {1030});
   EXPECT_EQ(Control(1030)->geometry(), QRect(10, 80, 220, 70));
+}
+
+// A control that a layout places, in the dialog's own layout or in a row
+// nested in it at any depth, stays where its layout put it: moved by hand
+// it would sit over its neighbours until the layout next runs. The
+// controls outside every layout move and grow as before.
+TEST_F(ItemHelpers, ControlsALayoutPlacesAtAnyDepthAreLeftToIt) {
+  auto* top = new QVBoxLayout(dlg.GetWidget());
+  auto* row = new QHBoxLayout;
+  auto* inner = new QHBoxLayout;
+  top->addWidget(Control(1001));
+  top->addLayout(row);
+  row->addWidget(Control(1002));
+  row->addLayout(inner);
+  inner->addWidget(Control(1));
+  top->activate();
+  const struct {
+    const char* where;
+    int id;
+    bool follows;  // moved and grown by the helpers
+  } cases[] = {
+      {"in the dialog's layout", 1001, false},
+      {"in a row nested in it", 1002, false},
+      {"two layouts deep", 1, false},
+      {"in no layout", 1030, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const QRect before = Control(c.id)->geometry();
+    fwOffsetDlgItems(&dlg, 15, -5, {c.id});
+    fwGrowDlgItems(&dlg, 20, 10, {c.id});
+    const QRect followed(before.topLeft() + QPoint(15, -5), before.size() + QSize(20, -10));
+    EXPECT_EQ(Control(c.id)->geometry(), c.follows ? followed : before);
+  }
+}
+
+// A dialog sent to the work area's corner before it shows, as the
+// box-properties windows are, is in that corner once it shows at the size
+// its layout gives it, not where its size before showing would have put it.
+TEST_F(ItemHelpers, ADialogSentToTheCornerBeforeItShowsOpensInIt) {
+  CDialog laidOut;
+  ASSERT_TRUE(laidOut.Create(9201));
+  fwMoveToWorkAreaCorner(&laidOut);
+  laidOut.ShowWindow(SW_SHOW);
+  QWidget* shown = laidOut.GetWidget();
+  EXPECT_EQ(shown->frameGeometry().bottomRight(), shown->screen()->availableGeometry().bottomRight());
+  laidOut.DestroyWindow();
 }
 
 TEST_F(ItemHelpers, PathTextIsShortenedInItsFolders) {
