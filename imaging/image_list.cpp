@@ -106,6 +106,8 @@ class AnnotationTable {
   std::unordered_map<std::string, std::string> paths_;
 };
 
+// Adds one entry of a list (the page and page count given), with the
+// annotation file the table names for it.
 void WriteListEntry(IMAGELIST& list, const AnnotationTable& annotations, uint16_t field, uint16_t linkField,
                     int32_t page, int32_t pageCount, const IMAGEPATHREC& rec) {
   IMAGELISTENTRY entry;
@@ -130,7 +132,7 @@ void WriteListEntry(IMAGELIST& list, const AnnotationTable& annotations, uint16_
 std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t files) {
   std::vector<std::string> names{first};
   size_t end = first.size();
-  while (end > 0 && !(first[end - 1] >= '0' && first[end - 1] <= '9') && first[end - 1] != '/') --end;
+  while (end > 0 && !(first[end - 1] >= '0' && first[end - 1] <= '9')) --end;
   size_t start = end;
   while (start > 0 && first[start - 1] >= '0' && first[start - 1] <= '9') --start;
   if (start == end || end - start > 15) {
@@ -159,11 +161,6 @@ std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t
 }
 
 }  // namespace
-
-void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
-                       int32_t pageCount, const IMAGEPATHREC& rec) {
-  WriteListEntry(list, AnnotationTable(owner, 1), field, linkField, page, pageCount, rec);
-}
 
 int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
                           uint16_t linkField, std::string_view subfolder) {

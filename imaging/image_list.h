@@ -49,11 +49,6 @@ int32_t imgCopyImageList(IMAGELIST& target, uint32_t targetKind, const IMAGELIST
 // Whether the pair is one of those chosen.
 bool imgIsFieldSelected(const std::vector<IMAGEFIELDPAIR>& pairs, uint16_t field, uint16_t linkField);
 
-// Adds one entry of a list (the page and page count given), its
-// annotation path looked up in the image-annotation table of the textbase
-// that holds the field.
-void imgWriteListEntry(IMAGELIST& list, CDBHeader* owner, uint16_t field, uint16_t linkField, int32_t page,
-                       int32_t pageCount, const IMAGEPATHREC& rec);
 // One entry of an Image field: an entry per page of its file, or of each
 // of the numbered files it counts (scan001.tif 3), at most kImgMaxSeries
 // entries, the list's note telling a series cut there; the files are
