@@ -344,9 +344,12 @@ class CFormWindowViewHelper {
   virtual int ValidateEntry(CBox& box, uint16_t field, const std::string& entry, std::string& result) { return 0; }
   // The output metrics of printing; none outside print and report output.
   virtual const OUTPUTMETRICS* PrintSetup() { return nullptr; }
-  // Whether this helper lays out printed pages (which take their pictures
-  // before they go on: no window's events run meanwhile).
-  virtual bool Prints() const { return false; }
+  // Whether its boxes' pictures are asked for while it goes on (a window),
+  // or taken before it goes on: printed pages and written files lay out
+  // once and have no window whose events could run meanwhile.
+  virtual bool LoadsPicturesAway() const { return m_outputMode == 0; }
+  // A picture one of its boxes asked for has come, shown or told why not.
+  virtual void PictureArrived() {}
   // Draws a printed box's frame with the pen: side mode 1 all four sides,
   // 0 a tabular row's; open at the top or bottom where the box goes on
   // from or to another page. The base draws nothing.

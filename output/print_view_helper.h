@@ -76,7 +76,7 @@ class CPrintViewHelper : public CReportWSViewHelper {
   int IsAreaPrinted(uint16_t type) const override;
   CBox* GetFirstBox() const override;
   const OUTPUTMETRICS* PrintSetup() override;
-  bool Prints() const override { return true; }
+  bool LoadsPicturesAway() const override { return false; }
   void PrintBox(QPainter& painter, const QPen& pen, const RECT& rect, int sideMode, bool openTop,
                 bool openBottom) override;
   std::unique_ptr<CBox> CreateBox(uint16_t kind) override;

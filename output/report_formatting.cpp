@@ -20,6 +20,7 @@
 #include "engine/strings.h"
 #include "forms/box.h"
 #include "forms/box_list.h"
+#include "forms/boxes/picture_box.h"
 #include "forms/form_document.h"
 #include "output/report_record_pane.h"
 #include "output/report_view_helper.h"
@@ -28,6 +29,7 @@
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/scroll_view.h"
 #include "platform/framework/wait_cursor.h"
+#include "platform/framework/win_app.h"
 #include "textbase/records_changed.h"
 
 namespace {
@@ -42,6 +44,7 @@ constexpr UINT ID_DESIGN_FORM = 32816;
 constexpr int32_t kDefaultInterval = 200;         // ms, when the option is not set
 constexpr int32_t kScrollRoom = 20;               // below the last record
 constexpr int32_t kNoteGap = 5;                   // between the last record and the interruption note
+constexpr int kPicturesComing = 0x7FFF;           // a record's layout waits for its pictures
 
 int32_t FormatInterval() {
   const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
@@ -122,6 +125,7 @@ int CReportViewHelper::StartFormatting() {
   m_scrollHeight = 0;
   m_startFailed = false;
   m_readFailed = false;
+  m_awaitingPictures = false;
   m_stopRequest = RPT_RUN;
   m_sortedByIndex = false;
   m_reactivate = false;
@@ -188,6 +192,18 @@ int CReportViewHelper::OnIdle() {
 }
 
 int CReportViewHelper::FormatSlice() {
+  // The record that waited for its pictures has its sort breaks: they are
+  // reckoned against the record before it, once.
+  bool breaksKnown = false;
+  if (m_awaitingPictures) {
+    // The record's pictures wake the formatting as they come.
+    if (PicturesComing()) return 0;
+    m_awaitingPictures = false;
+    breaksKnown = true;
+    // Another window may have read meanwhile: the record is read again.
+    if (const CDBHeader* header = GetHeader(); header && !m_batchedOff)
+      m_batchStatus = const_cast<CDBHeader*>(header)->Database().GetBatchedRecord(m_nextPosition);
+  }
   const ReportTickSource& tick = m_ticks ? m_ticks : ReportTickSource(rptTickCount);
   const uint32_t interval = static_cast<uint32_t>(FormatInterval());
   const uint32_t start = tick();
@@ -211,11 +227,13 @@ int CReportViewHelper::FormatSlice() {
     }
     if (!m_batchedOff && m_batchStatus != ST_OK) {
       // 2. A record the batch could not read.
+      breaksKnown = false;
       MarkSkipped(m_nextPosition);
       AdvanceNext();
     } else {
       // 3.
-      ComputeSortBreaks(m_nextPosition, m_setCount);
+      if (!breaksKnown) ComputeSortBreaks(m_nextPosition, m_setCount);
+      breaksKnown = false;
       if (m_stopRequest == RPT_STOP) {
         finished = true;
         break;
@@ -228,6 +246,13 @@ int CReportViewHelper::FormatSlice() {
       entry->top = m_runningBottom;
       m_entries.push_back(std::move(entry));
       const int result = FormatRecord(*m_entries.back());
+      if (result == kPicturesComing) {
+        // Laid out again, whole, once its pictures are here; the window
+        // goes on meanwhile.
+        m_entries.pop_back();
+        m_awaitingPictures = true;
+        break;
+      }
       if (result == ST_FAIL && m_readFailed) {
         StopOnReadFailure();
         finished = true;
@@ -276,8 +301,32 @@ void CReportViewHelper::StopOnReadFailure() {
 void CReportViewHelper::FormatToEnd() {
   if (m_formatState != RPT_FORMATTING) return;
   CWaitCursor wait;
+  // The user asked to wait: the pictures are taken as the records are
+  // laid out, each within the load's limits.
+  DropComingPictures();
+  m_picturesAtOnce = true;
   while (m_formatState == RPT_FORMATTING && FormatSlice()) {
   }
+  m_picturesAtOnce = false;
+}
+
+bool CReportViewHelper::PicturesComing() const {
+  const auto& boxes = Context().recordBoxes.Boxes();
+  return std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+    const auto* picture = dynamic_cast<const CPictureBox*>(box.get());
+    return picture && picture->IsLoading();
+  });
+}
+
+void CReportViewHelper::DropComingPictures() {
+  for (const auto& box : Context().recordBoxes.Boxes())
+    if (auto* picture = dynamic_cast<CPictureBox*>(box.get()); picture && picture->IsLoading()) picture->FreeImage();
+}
+
+void CReportViewHelper::PictureArrived() {
+  // Formatting runs at idle time: the last picture the record waited for
+  // asks for it again.
+  if (m_awaitingPictures && !PicturesComing()) AfxWakeIdle();
 }
 
 void CReportViewHelper::AdvanceNext() {
@@ -332,6 +381,7 @@ int CReportViewHelper::FormatRecord(WSRECORD& entry) {
   // 1.
   const int result = LoadRecord(m_batchedOff ? LOADREC_READ_VALUES : LOADREC_KEEP_READ);
   if (result != 0) return result;
+  if (PicturesComing()) return kPicturesComing;
   // 2.
   CapRecordHeight();
   const int32_t height = RecordHeight();

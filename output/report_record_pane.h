@@ -65,6 +65,9 @@ class CReportViewRecordPane : public CWnd, public CReportWSViewHelper {
   int OnMouseWheel(int delta) override;
   void EnsureBoxVisible(CBox* box) override;
   void ShowContextMenu(int x, int y) override;
+  // The report laid the record out with its pictures: a pane shows them
+  // as they come.
+  bool LoadsPicturesAway() const override { return true; }
   // The record's boxes stay where the snapshot put them.
   int Relayout(int what) override;
   void Invalidate(bool updateNow) override;

@@ -147,6 +147,10 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   // Records are laid out without windows; only the panes show them.
   QWidget* BoxWindowParent() const override { return nullptr; }
   void UpdateScrollSizes(int width, int height) override;
+  // A record's pictures come while the window goes on; its layout waits
+  // for them (formatting to the end takes them at once).
+  bool LoadsPicturesAway() const override { return !m_picturesAtOnce; }
+  void PictureArrived() override;
   int FindInForm(bool fromFindDialog, uint32_t flags, const std::string& findText,
                  const std::string& replaceText) override;
   int FindNextHit(bool down) override;
@@ -174,6 +178,10 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   int StartFormatting();
   int FormatSlice();
   int FormatRecord(WSRECORD& entry);
+  // Whether a picture of the record being formatted is still on its way.
+  bool PicturesComing() const;
+  // Pictures on their way are asked for again, to be taken at once.
+  void DropComingPictures();
   // A record that could not be read for want of the textbase (not one
   // gone): formatting stops there and the error is told.
   void StopOnReadFailure();
@@ -221,6 +229,8 @@ class CReportViewHelper : public CReportWSViewHelper, public CReportWindow {
   bool m_openDesigner = false;
   bool m_reactivate = false;
   bool m_inSlice = false;
+  bool m_awaitingPictures = false;  // the next record's layout waits for its pictures
+  bool m_picturesAtOnce = false;    // formatting to the end: pictures are waited for
   bool m_activateOnFirst = false;
   int32_t m_currentPosition = -1;
   int32_t m_currentRecno = 0;

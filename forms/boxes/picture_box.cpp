@@ -203,10 +203,7 @@ void CPictureBox::Refresh() {
 bool CPictureBox::LoadsAway() const {
   const CFormWindowViewHelper* helper = Helper();
   const QCoreApplication* app = QCoreApplication::instance();
-  // A print lays its pages out once, so it takes the picture before it
-  // goes on: it has no window whose events could run meanwhile.
-  return helper && helper->m_outputMode == 0 && !helper->Prints() && !OnDesign() && app &&
-         QThread::currentThread() == app->thread();
+  return helper && helper->LoadsPicturesAway() && !OnDesign() && app && QThread::currentThread() == app->thread();
 }
 
 bool CPictureBox::LoadImage(const std::string& path) {
@@ -234,6 +231,7 @@ bool CPictureBox::LoadImage(const std::string& path) {
     imgRequestPage(path, 0, 1, false, [this, alive, request](IMGLOADED& loaded) {
       if (alive.expired() || m_request != request) return;
       TakeLoaded(loaded);
+      if (CFormWindowViewHelper* helper = Helper()) helper->PictureArrived();
     });
     return false;
   }

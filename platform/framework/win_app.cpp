@@ -65,6 +65,10 @@ void AfxPostQuitMessage(int exitCode) {
   if (g_app) g_app->m_pump->PostQuit(exitCode);
 }
 
+void AfxWakeIdle() {
+  if (g_app) g_app->m_pump->KickIdle();
+}
+
 bool CWinApp::InitInstance() { return true; }
 
 int CWinApp::ExitInstance() {

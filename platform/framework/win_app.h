@@ -137,6 +137,7 @@ class CWinApp : public CCmdTarget {
 
  private:
   friend void AfxPostQuitMessage(int exitCode);
+  friend void AfxWakeIdle();
 
   std::unique_ptr<framework::MessagePump> m_pump;
   std::unique_ptr<framework::PrinterSettings> m_printerSettings;  // kept by DoPrintDialog
@@ -152,6 +153,9 @@ CWnd* AfxGetMainWnd();
 // control returns to it; posted before the loop runs, the loop ends at once.
 // Nothing without an application object.
 void AfxPostQuitMessage(int exitCode);
+// Asks for idle time again, as new input does: idle work that waited for
+// an answer from another thread goes on once it has come.
+void AfxWakeIdle();
 // Runs the application: InitInstance, then the message loop. Answers the
 // program's exit code.
 int AfxWinMain(CWinApp& app);
