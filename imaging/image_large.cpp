@@ -27,15 +27,13 @@ QSize imgBoundedSize(QSize full, QSize hint) {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPng, "quillon.imaging.png", QtWarningMsg)
-
 // libpng's own words go to the program's messages, not to the terminal: a
 // damaged file is told in the picture's place already.
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  qCInfo(lcPng, "%s", message);
+  qCInfo(lcImagingPng, "%s", message);
   png_longjmp(png, 1);
 }
-void PngWarning(png_structp, png_const_charp message) { qCInfo(lcPng, "%s", message); }
+void PngWarning(png_structp, png_const_charp message) { qCInfo(lcImagingPng, "%s", message); }
 
 struct PngReader {
   FILE* file = nullptr;

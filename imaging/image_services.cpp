@@ -309,9 +309,17 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
                    LoadedImage& loaded) {
   CountingFile& file = source.file;
   QImageReader& reader = source.reader;
+  QSize walked;  // a PNG's size from its header, once the walk passed it
   if (!kept) {
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return ReaderError(reader, file);
+    // A PNG is walked before Qt's reader sees it: libpng, as that reader
+    // uses it, prints what it finds wrong to the terminal. The walk reads
+    // before the progress counts and stops with the budget as any read.
+    if (reader.format().toLower() == "png") {
+      if (const int32_t failed = imgCheckPngFile(file, path, walked); failed != 0)
+        return file.GaveUp() ? IMGERR_TOO_COMPLEX : failed;
+    }
   }
   reader.setScaledSize(QSize());
   // A caller that gives the count (the image lists count a file's pages
@@ -320,7 +328,7 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
   // decoding; the jump itself still refuses a page the file lacks.
   const int pages = pageCount > 1 ? pageCount : reader.imageCount();
   if ((page > 0 || kept) && (page >= pages || !reader.jumpToImage(page))) return IMGERR_CORRUPT;
-  const QSize full = reader.size();
+  const QSize full = walked.isValid() ? walked : reader.size();
   // A page of more pixels than any load reads is refused before its data
   // is: a small file can claim billions.
   if (full.isValid() && static_cast<int64_t>(full.width()) * full.height() > kImgMaxPagePixels)
@@ -330,6 +338,7 @@ int32_t DecodePage(PageSource& source, const std::string& path, int32_t page, in
   file.Start();
   const bool large = full.isValid() && static_cast<int64_t>(full.width()) * full.height() * 4 >
                                            static_cast<int64_t>(reader.allocationLimit()) << 20;
+  if (walked.isValid() && !large && !imgPngFitsDecoder(walked, path)) return IMGERR_CORRUPT;
   if (large) {
     // A page too large to hold whole (a large scan) is read at the size
     // the window shows it, or at most the bound: a JPEG scaled while it

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLoggingCategory>
 #include <QSize>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "imaging/image_services.h"
+
+class QIODevice;
 
 struct LoadedImage {
   QImage image;
@@ -77,6 +80,22 @@ constexpr int64_t kImgMaxDecodedBytes = 64ll << 20;
 // the window shows) when there is one, and within kImgMaxDecodedBytes at
 // four bytes a pixel; the aspect kept.
 QSize imgBoundedSize(QSize full, QSize hint);
+// The log category of PNG files (quillon.imaging.png, off below warnings):
+// libpng's words and ours about a file that cannot be shown, which the
+// picture's place tells already.
+Q_DECLARE_LOGGING_CATEGORY(lcImagingPng)
+// Walks a PNG file on `file` from where it stands (its start) through its
+// chunks up to IEND, each chunk's CRC checked, and puts it back there: 0
+// when its structure holds, `size` then the header's; else
+// IMGERR_TRUNCATED (the file ends early), IMGERR_CORRUPT (a damaged or
+// misplaced chunk, or a header no PNG has) or IMGERR_READ (a read failed,
+// as every read does once the load's budget is spent), logged with `path`.
+// The whole file is read once more: the decoder reads it from the cache.
+int32_t imgCheckPngFile(QIODevice& file, const std::string& path, QSize& size);
+// Whether Qt's reader decodes a PNG of `size`: libpng refuses a side of
+// more than a million pixels unless told otherwise (the row reader is);
+// logged when it does not.
+bool imgPngFitsDecoder(QSize size, const std::string& path);
 // Reads a PNG file row by row into an image of `target` size (each pixel
 // the mean of the page's pixels in it), the resolution scaled with it:
 // memory stays with the target. 0, or IMGERR_NOT_FOUND, IMGERR_CORRUPT,

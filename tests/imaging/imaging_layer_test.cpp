@@ -13,20 +13,25 @@
 #include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -36,6 +41,20 @@
 #include "tests/imaging/imaging_fixture.h"
 
 namespace {
+
+// A PNG chunk of the type and data: its length, type, data and CRC.
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+  QByteArray chunk;
+  const auto put32 = [&chunk](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.append(static_cast<char>((v >> shift) & 0xFF));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  const QByteArray body = QByteArray(type, 4) + data;
+  chunk.append(body);
+  put32(static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+  return chunk;
+}
 
 class ImagingLayer : public formtest::WindowTest {
  protected:
@@ -144,6 +163,77 @@ TEST_F(ImagingLayer, FilesThatCannotBeHadGiveTheirCodesAndMessages) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_GE(tiff, 0);
   imgFreeImage(tiff);
+
+  // libpng's words about a damaged PNG go to the log, not the terminal
+  // (Qt's reader gives libpng no error function of its own), and the file
+  // is refused with its code; a damaged note in an ancillary chunk still
+  // lets the picture show, as the decoder leaves such a chunk out.
+  QImage noted = imgtest::Filled(300, 200, Qt::red);
+  noted.setText("Comment", "scanned on the second floor");
+  ASSERT_TRUE(imgtest::WritePng(File("noted.png"), noted));
+  QFile notedFile(QString::fromStdString(File("noted.png")));
+  ASSERT_TRUE(notedFile.open(QIODevice::ReadOnly));
+  QByteArray damagedNote = notedFile.readAll();
+  ASSERT_GT(damagedNote.indexOf("tEXt"), 0);
+  damagedNote[damagedNote.indexOf("tEXt") + 10] ^= 0x01;
+  // A strip longer than libpng takes for Qt's reader (a million pixels), a
+  // row of eight-bit gray.
+  constexpr uint32_t kStrip = 1000001;
+  const QByteArray stripHeader("\0\x0F\x42\x41\0\0\0\x01\x08\0\0\0\0", 13);
+  static_assert(kStrip == 0x0F4241);
+  const QByteArray strip = QByteArray("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", stripHeader) +
+                           PngChunk("IDAT", qCompress(QByteArray(kStrip + 1, '\0')).mid(4)) + PngChunk("IEND", {});
+  QByteArray badCrc = bytes;
+  ASSERT_GT(badCrc.indexOf("IDAT"), 0);
+  badCrc[badCrc.indexOf("IDAT") + 14] ^= 0x40;
+  const struct {
+    const char* name;
+    QByteArray data;
+    int32_t code;  // 0: the picture loads
+    const char* words;
+  } pngs[] = {
+      {"half.png", bytes.left(bytes.size() / 2), IMGERR_TRUNCATED, "ends before its IEND"},
+      {"cut-header.png", bytes.left(8 + 8 + 6), IMGERR_TRUNCATED, "ends before its IEND"},
+      {"bad-crc.png", badCrc, IMGERR_CORRUPT, "CRC does not match"},
+      {"damaged-note.png", damagedNote, 0, "tEXt is damaged"},
+      {"long-strip.png", strip, IMGERR_CORRUPT, "a side longer than the decoder takes"},
+  };
+  for (const auto& c : pngs) {
+    QFile out(QString::fromStdString(File(c.name)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(c.data), c.data.size());
+  }
+  // The log as a user who turns the category on sees it (the loads run on
+  // the loading thread).
+  static std::mutex s_logMutex;
+  static std::vector<std::string> s_log;
+  s_log.clear();
+  QLoggingCategory::setFilterRules("quillon.imaging.png.info=true");
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext& where, const QString& text) {
+        std::lock_guard lock(s_logMutex);
+        s_log.push_back(std::string(where.category ? where.category : "") + ": " + text.toStdString());
+      });
+  for (const auto& c : pngs) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    const int32_t handle = imgLoadImagePage(app, File(c.name), 0, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (c.code == 0) {
+      EXPECT_GE(handle, 0);
+      imgFreeImage(handle);
+    } else {
+      EXPECT_EQ(handle, c.code);
+    }
+    std::lock_guard lock(s_logMutex);
+    const std::string expected = "quillon.imaging.png: " + File(c.name) + ": ";
+    EXPECT_TRUE(std::any_of(s_log.begin(), s_log.end(), [&](const std::string& line) {
+      return line.rfind(expected, 0) == 0 && line.find(c.words) != std::string::npos;
+    })) << testing::PrintToString(s_log);
+    s_log.clear();
+  }
+  qInstallMessageHandler(before);
+  QLoggingCategory::setFilterRules(QString());
 
   // A code without its own message names itself; 0 and above say nothing.
   platform::MessageBoxResponder boxes;
@@ -427,6 +517,19 @@ bool WriteLargeJpeg(const std::string& path, int side) {
   return std::fclose(file) == 0;
 }
 
+// A small PNG carrying `padding` bytes in a private chunk after its header,
+// which the decoder passes over: a load that reads the whole file first
+// spends its time there.
+bool WritePaddedPng(const std::string& path, int padding) {
+  QBuffer small;
+  small.open(QIODevice::WriteOnly);
+  if (!imgtest::Filled(10, 10, Qt::blue).save(&small, "PNG")) return false;
+  QFile out(QString::fromStdString(path));
+  QByteArray bytes = small.data();
+  bytes.insert(8 + 25, PngChunk("prVt", QByteArray(padding, 'x')));
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
 // The peak resident size of the process so far, in bytes.
 int64_t PeakBytes() {
   rusage usage{};
@@ -508,8 +611,9 @@ TEST_F(ImagingLayer, ALargePageOfAKindThatCannotBeReadScaledIsRefused) {
 
 // Each way a page is read gives up once the load's budget is spent (a
 // small budget here, for speed): Poppler between its operations, the row
-// reader between rows, a reader at its next read of the file. A page of
-// more pixels than any load reads is refused from its header at once.
+// reader between rows, a reader at its next read of the file, the walk
+// through a PNG's chunks as it reads (a spent budget, not a failed read nor
+// a file that ends early). A page of more pixels than any load reads is refused from its header at once.
 TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
   const std::string fan = File("fan.pdf"), bomb = File("bomb.png"), rows = File("rows.png"), bmp = File("big.bmp"),
                     good = File("good.pdf");
@@ -518,13 +622,15 @@ TEST_F(ImagingLayer, APagePastItsBudgetOrItsPixelsIsRefused) {
   ASSERT_TRUE(imgtest::WriteBombPng(rows, 20000));  // 400 million pixels read row by row
   ASSERT_TRUE(imgtest::Filled(4000, 4000, Qt::darkCyan).save(QString::fromStdString(bmp), "BMP"));
   ASSERT_TRUE(imgtest::WritePdfPages(good, {Qt::red}));
+  const std::string padded = File("padded.png");
+  ASSERT_TRUE(WritePaddedPng(padded, 48 << 20));
   const struct {
     std::string path;
     int64_t budget;  // milliseconds; 0: the layer's own
     int32_t code;
   } cases[] = {
       {fan, 200, IMGERR_TOO_COMPLEX}, {rows, 20, IMGERR_TOO_COMPLEX}, {bmp, 1, IMGERR_TOO_COMPLEX},
-      {bomb, 0, IMGERR_TOO_LARGE},    {good, 0, 0},
+      {bomb, 0, IMGERR_TOO_LARGE},    {good, 0, 0},                   {padded, 1, IMGERR_TOO_COMPLEX},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
