@@ -1,4 +1,4 @@
-// CThumbnailViewHelper: the grid, decoding, scrolling by rows, selection.
+// CThumbnailViewHelper: the grid, the cells' loads, scrolling by rows, selection.
 #include "image_windows/thumbnail_view_helper.h"
 
 #include <QAbstractScrollArea>
@@ -14,9 +14,11 @@
 
 #include "app/app_context.h"
 #include "app/application.h"
+#include "app/frames/child_frame.h"
 #include "app/frames/main_frame.h"
 #include "app/messages.h"
 #include "app/window_kind_ids.h"
+#include "engine/strings.h"
 #include "imaging/annotations.h"
 #include "imaging/image_services.h"
 #include "platform/framework/scroll_view.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr uint16_t IDS_DECOMPRESSING = 21038;
 constexpr uint16_t IDS_NO_IMAGES = 17162;
 constexpr uint16_t IDS_NO_IMAGE_THERE = 17171;
+constexpr uint16_t IDS_LOADING_PICTURE = 63500;
 constexpr int kGap = 7;     // between cells
 constexpr int kMargin = 3;  // before the first
 
@@ -43,7 +46,12 @@ int GridSize(int value) { return value >= 1 && value <= 50 ? value : 2; }
 
 CThumbnailViewHelper::CThumbnailViewHelper() : CImageBaseViewHelper(KIND_THUMBNAILS) {}
 
-CThumbnailViewHelper::~CThumbnailViewHelper() { FreeCells(); }
+CThumbnailViewHelper::~CThumbnailViewHelper() {
+  // The window's end (ClearImageList) has ended the progress; the main
+  // frame may be going by now.
+  m_progress = false;
+  FreeCells();
+}
 
 std::function<void(int)>& CThumbnailViewHelper::DecodeHook() {
   static std::function<void(int)> hook;
@@ -60,6 +68,10 @@ int32_t CThumbnailViewHelper::CellAnnotations(int i) const {
 
 std::string CThumbnailViewHelper::CellError(int i) const {
   return i >= 0 && i < static_cast<int>(m_errors.size()) ? m_errors[static_cast<size_t>(i)] : std::string();
+}
+
+bool CThumbnailViewHelper::CellLoading(int i) const {
+  return i >= 0 && i < static_cast<int>(m_requests.size()) && m_requests[static_cast<size_t>(i)] != 0;
 }
 
 QRect CThumbnailViewHelper::CellRect(int i) const {
@@ -95,6 +107,7 @@ void CThumbnailViewHelper::SetUpGrid() {
   m_images.assign(static_cast<size_t>(Page()), kNoImage);
   m_sets.assign(static_cast<size_t>(Page()), kNoImage);
   m_errors.assign(static_cast<size_t>(Page()), std::string());
+  m_requests.assign(static_cast<size_t>(Page()), 0);
   ComputeGeometry();
 }
 
@@ -111,10 +124,19 @@ void CThumbnailViewHelper::FreeCell(int i) {
   imgFreeImageRef(m_images[static_cast<size_t>(i)]);
   imgFreeAnnotationSetRef(m_sets[static_cast<size_t>(i)]);
   if (i < static_cast<int>(m_errors.size())) m_errors[static_cast<size_t>(i)].clear();
+  // An image on its way to this cell is no longer wanted here.
+  if (i < static_cast<int>(m_requests.size())) m_requests[static_cast<size_t>(i)] = 0;
 }
 
 void CThumbnailViewHelper::FreeCells() {
   for (int i = 0; i < static_cast<int>(m_images.size()); ++i) FreeCell(i);
+  DropRequests();
+}
+
+void CThumbnailViewHelper::DropRequests() {
+  m_wanted = std::make_shared<int>(0);
+  std::fill(m_requests.begin(), m_requests.end(), 0u);
+  EndProgress();
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -126,6 +148,7 @@ void CThumbnailViewHelper::ClearImageList() {
   m_images.clear();
   m_sets.clear();
   m_errors.clear();
+  m_requests.clear();
   CImageBaseViewHelper::ClearImageList();
 }
 
@@ -196,39 +219,92 @@ void CThumbnailViewHelper::ApplyShowAnnotations(int load) {
 
 void CThumbnailViewHelper::LoadCells(int start, int n) {
   CTX* ctx = Ctx();
+  // The progress is this window's while it is the active one; a load asked
+  // for meanwhile counts in the progress that shows.
   CMainFrame* main = fwGetMainFrame();
-  const bool progress = main && main->BeginProgress(IDS_DECOMPRESSING, nullptr, PROGRESS_STOP) != 0;
+  if (!m_progress && main && Frame() && main->MDIGetActive() == Frame() &&
+      main->BeginProgress(IDS_DECOMPRESSING, nullptr, PROGRESS_STOP) != 0) {
+    m_progress = true;
+    m_asked = 0;
+  }
   const CTrlAppOptions* options = Options();
   const bool hint = options && (options->PreferenceFlags & 1);
   const int32_t count = m_list.Count();
-  const int todo = std::max(1, std::min(n, static_cast<int>(count - start - m_first)));
-  bool stopped = false;
-  int loaded = 0;
-  // A cell whose file cannot be shown says so in its place, and no box
-  // does: the image window tells the same file in its own.
   m_errors.resize(static_cast<size_t>(Page()));
+  m_requests.resize(static_cast<size_t>(Page()), 0);
+  const std::weak_ptr<int> alive = m_alive;
   for (int i = start; i < start + n && i < Page(); ++i) {
     FreeCell(i);
     const int32_t index = m_first + i;
-    if (index >= count || stopped || !ctx) continue;
+    if (index >= count || !ctx) continue;
     IMAGELISTENTRY entry;
     imgReadListEntry(m_list, index, entry);
+    const uint32_t request = ++m_lastRequest;
+    m_requests[static_cast<size_t>(i)] = request;
+    ++m_asked;
+    // The request takes the hint with it.
     if (hint) imgSetDecodeSizeHint(m_cellWidth, m_cellHeight);
-    const int32_t image = imgLoadImagePage(*ctx, entry.imagePath, entry.page, entry.pageCount);
+    imgRequestPageWhile(m_wanted, entry.imagePath, entry.page, entry.pageCount, false,
+                        [this, alive, index, request](IMGLOADED& loaded) {
+                          if (alive.expired()) return;
+                          TakeCell(loaded, index, request);
+                        });
     if (hint) imgSetDecodeSizeHint(0, 0);
-    if (image < 0) {
-      m_errors[static_cast<size_t>(i)] = imgErrorText(*ctx, image, entry.imagePath);
-    } else {
-      m_images[static_cast<size_t>(i)] = image;
-      if (!entry.annotationPath.empty() && AnnotationsOn())
-        m_sets[static_cast<size_t>(i)] = imgLoadAnnotationSet(entry.annotationPath);
-    }
-    ++loaded;
-    if (DecodeHook()) DecodeHook()(i);
-    if (progress && main->SetProgress(static_cast<double>(loaded) / todo) != 0) stopped = true;
   }
-  if (progress) main->EndProgress();
+  if (Outstanding() == 0) EndProgress();
   if (count > 0) imgReadListEntry(m_list, m_list.current, m_list.entry);
+}
+
+void CThumbnailViewHelper::TakeCell(IMGLOADED& loaded, int32_t index, uint32_t request) {
+  const int cell = index - m_first;
+  if (cell < 0 || cell >= static_cast<int>(m_requests.size()) || m_requests[static_cast<size_t>(cell)] != request)
+    return;
+  m_requests[static_cast<size_t>(cell)] = 0;
+  IMAGELISTENTRY entry;
+  imgReadListEntry(m_list, index, entry);
+  // A cell whose file cannot be shown says so in its place, and no box
+  // does: the image window tells the same file in its own.
+  if (loaded.handle < 0) {
+    if (CTX* ctx = Ctx()) m_errors[static_cast<size_t>(cell)] = imgErrorText(*ctx, loaded.code, entry.imagePath);
+  } else {
+    m_images[static_cast<size_t>(cell)] = loaded.handle;
+    loaded.handle = kNoImage;
+    if (!entry.annotationPath.empty() && AnnotationsOn())
+      m_sets[static_cast<size_t>(cell)] = imgLoadAnnotationSet(entry.annotationPath);
+  }
+  if (DecodeHook()) DecodeHook()(cell);
+  AdvanceProgress();
+  Repaint();
+}
+
+int CThumbnailViewHelper::Outstanding() const {
+  return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(), [](uint32_t r) { return r != 0; }));
+}
+
+void CThumbnailViewHelper::AdvanceProgress() {
+  if (!m_progress) return;
+  CMainFrame* main = fwGetMainFrame();
+  const int outstanding = Outstanding();
+  if (!main || outstanding == 0) return EndProgress();
+  // Stop leaves the cells not come yet empty.
+  if (main->SetProgress(static_cast<double>(m_asked - outstanding) / std::max(1, m_asked)) != 0) {
+    DropRequests();
+    Repaint();
+  }
+}
+
+void CThumbnailViewHelper::EndProgress() {
+  if (!m_progress) return;
+  m_progress = false;
+  m_asked = 0;
+  if (CMainFrame* main = fwGetMainFrame()) main->EndProgress();
+}
+
+void CThumbnailViewHelper::OnActivate(bool activating) {
+  CImageBaseViewHelper::OnActivate(activating);
+  // The cells go on loading; the window coming active next takes the
+  // status bar as its own.
+  if (!activating) EndProgress();
 }
 
 // --- scrolling -----------------------------------------------------------------------------------
@@ -287,21 +363,29 @@ void CThumbnailViewHelper::ScrollRows(int code, int position) {
     std::vector<int32_t> images(static_cast<size_t>(page), kNoImage);
     std::vector<int32_t> sets(static_cast<size_t>(page), kNoImage);
     std::vector<std::string> errors(static_cast<size_t>(page));
+    std::vector<uint32_t> requests(static_cast<size_t>(page), 0);
     m_errors.resize(static_cast<size_t>(page));
+    m_requests.resize(static_cast<size_t>(page), 0);
     for (int i = 0; i < page; ++i) {
       const int from = i + cells;
       if (from >= 0 && from < page) {
         images[static_cast<size_t>(i)] = m_images[static_cast<size_t>(from)];
         sets[static_cast<size_t>(i)] = m_sets[static_cast<size_t>(from)];
         errors[static_cast<size_t>(i)] = std::move(m_errors[static_cast<size_t>(from)]);
+        // An image still on its way follows its list index.
+        requests[static_cast<size_t>(i)] = m_requests[static_cast<size_t>(from)];
         m_images[static_cast<size_t>(from)] = kNoImage;
         m_sets[static_cast<size_t>(from)] = kNoImage;
+        m_requests[static_cast<size_t>(from)] = 0;
       }
     }
-    FreeCells();
+    // Only the cells scrolled out are freed: the requests that move stay
+    // wanted.
+    for (int i = 0; i < page; ++i) FreeCell(i);
     m_images = std::move(images);
     m_sets = std::move(sets);
     m_errors = std::move(errors);
+    m_requests = std::move(requests);
   };
   switch (code) {
     case 0:  // a row up
@@ -417,7 +501,10 @@ void CThumbnailViewHelper::Paint(QPainter& painter, const QRect& paint) {
     const int32_t image = CellImage(i);
     IMAGEINFO info;
     if (image < 0 || !imgGetImageInfo(image, info)) {
-      if (const std::string error = CellError(i); !error.empty()) imgDrawLoadError(painter, cell, error);
+      std::string told = CellError(i);
+      if (CellLoading(i))
+        if (CTX* ctx = Ctx()) wuLoadString(*ctx, told, IDS_LOADING_PICTURE);
+      if (!told.empty()) imgDrawLoadError(painter, cell, told);
       continue;
     }
     const int32_t set = CellAnnotations(i);

@@ -1,12 +1,14 @@
 // CThumbnailViewHelper: the thumbnail window's helper (window kind 137):
 // the images of the record as a grid of rows x columns cells scrolled by
-// rows, the current image framed, each visible cell decoded (at the cell's
-// size with the preference's hint) with its annotation set, or telling in
-// its place why its image is not there.
+// rows, the current image framed, each visible cell asked for on the
+// imaging layer's loading thread (at the cell's size with the preference's
+// hint) and shown with its annotation set when it comes, saying meanwhile
+// that it is loading, or telling in its place why its image is not there.
 #pragma once
 
 #include <QRect>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   // Why cell i shows no image (its load's message); empty when it shows
   // one or is empty.
   std::string CellError(int i) const;
+  // Whether cell i's image has been asked for and has not come yet.
+  bool CellLoading(int i) const;
   // The rectangle of cell i in the window.
   QRect CellRect(int i) const;
   // The cell under a window point; -1 for none.
@@ -50,23 +54,36 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   void SetCurrent(int32_t index);
   void GoToThumb(int32_t index);
   void UpdateThumbScroll();
-  // Decodes cells start .. start + n - 1 with the progress and its Stop.
+  // Asks for cells start .. start + n - 1 and returns; each cell shows its
+  // image when it comes. The progress advances as they come; its Stop
+  // drops those still on their way.
   void LoadCells(int start, int n);
   void ScrollRows(int code, int position);
   void SelectCell(QPoint at);
   void ShowSelectedImage();
   void Paint(QPainter& painter, const QRect& paint);
 
-  // Runs after each decoded cell (tests press Stop here).
+  // Runs as each cell's image (or failure) is taken (tests press Stop here).
   static std::function<void(int cell)>& DecodeHook();
 
   // CFormWindowViewHelper: the window's painting.
   int PaintBackground(QPainter& painter, const RECT& clip) override;
+  // The progress shows only while this window is the active one: another
+  // window's status layout is not held by it.
+  void OnActivate(bool activating) override;
 
  private:
   int Page() const { return m_rows * m_columns; }
   void FreeCell(int i);
+  // Frees every cell and drops every request on its way.
   void FreeCells();
+  void DropRequests();
+  // A cell's image has come (the window's thread): taken when the cell
+  // still shows that list index and waits for that very request.
+  void TakeCell(IMGLOADED& loaded, int32_t index, uint32_t request);
+  int Outstanding() const;
+  void AdvanceProgress();
+  void EndProgress();
   void ScrollPosition();
   void Repaint();
   QSize ClientSize() const;
@@ -79,4 +96,17 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   std::vector<int32_t> m_images;
   std::vector<int32_t> m_sets;
   std::vector<std::string> m_errors;  // a failed load's message, by cell
+  // The request each cell waits for (0: none). Numbers are never reused,
+  // so an answer finds its cell only while that cell still waits for it:
+  // a cell freed, stopped or rebuilt waits for none, and a cell shifted by
+  // scrolling takes its request along with its list index.
+  std::vector<uint32_t> m_requests;
+  uint32_t m_lastRequest = 0;
+  // Renewed whenever every request is dropped: the loading thread passes
+  // over the ones asked under an expired token.
+  std::shared_ptr<int> m_wanted = std::make_shared<int>(0);
+  // Lives as long as the helper: a delivery finds the window gone without it.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  bool m_progress = false;  // this window's progress shows in the status bar
+  int m_asked = 0;          // cells asked for since the progress began
 };

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -184,13 +185,21 @@ int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount
   return run->result;
 }
 
-void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
-                    std::function<void(IMGLOADED&)> done) {
+namespace {
+
+// A request; with `wanted` given, one whose receiver has let it go by the
+// time the thread comes to it is answered without touching the file.
+void RequestPage(std::optional<std::weak_ptr<const void>> wanted, const std::string& path, int32_t page,
+                 int32_t pageCount, bool skipPdf, std::function<void(IMGLOADED&)> done) {
   auto delivery = std::make_shared<Delivery>(std::move(done));
-  LoadThread::Instance().Post([delivery, path, page, pageCount, skipPdf, hint = imgDecodeSizeHint()]() mutable {
+  LoadThread::Instance().Post([delivery, wanted = std::move(wanted), path, page, pageCount, skipPdf,
+                               hint = imgDecodeSizeHint()]() mutable {
     IMGLOADED& loaded = delivery->loaded;
-    loaded.code = imgCheckRegularFile(path, &loaded.missing);
-    if (loaded.code == 0) {
+    const bool givenUp = wanted && wanted->expired();
+    loaded.code = givenUp ? 0 : imgCheckRegularFile(path, &loaded.missing);
+    if (givenUp) {
+      // Nothing loaded: the answer only ends the request.
+    } else if (loaded.code == 0) {
       loaded.format = imgGetFileFormat(path);
       if (!(skipPdf && loaded.format == IMGFMT_PDF)) {
         int32_t result = IMGERR_CORRUPT;
@@ -214,6 +223,18 @@ void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bo
       QMetaObject::invokeMethod(app, [delivery] { delivery->Deliver(); }, Qt::QueuedConnection);
     delivery.reset();
   });
+}
+
+}  // namespace
+
+void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
+                    std::function<void(IMGLOADED&)> done) {
+  RequestPage(std::nullopt, path, page, pageCount, skipPdf, std::move(done));
+}
+
+void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& path, int32_t page, int32_t pageCount,
+                         bool skipPdf, std::function<void(IMGLOADED&)> done) {
+  RequestPage(std::move(wanted), path, page, pageCount, skipPdf, std::move(done));
 }
 
 int32_t imgPendingRequests() { return Delivery::g_pending.load(); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,12 @@ struct IMGLOADED {
 // hint of this thread goes with the request.
 void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
                     std::function<void(IMGLOADED&)> done);
+// The same for a receiver that may give up on what it asked for before the
+// loading thread comes to it (thumbnails stopped, scrolled or closed): once
+// `wanted` has expired the file is not touched and the answer (no image,
+// code 0) goes to `done` as any other.
+void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& path, int32_t page, int32_t pageCount,
+                         bool skipPdf, std::function<void(IMGLOADED&)> done);
 // The requests asked for and not yet delivered (or dropped).
 int32_t imgPendingRequests();
 // The load budget of the loads from now on, in milliseconds of processor

@@ -785,3 +785,46 @@ TEST_F(ImagingLayer, FilesThatNeverAnswerAreRefusedAndLoadsEndOnTheClock) {
   EXPECT_TRUE(called);
   EXPECT_EQ(imgLoadedCount(), held) << "the image nobody took is freed";
 }
+
+// A receiver that gives up on what it asked for (thumbnails stopped,
+// scrolled or closed) spares the loading thread the work: a request whose
+// token has expired by the time the thread comes to it is answered with
+// nothing loaded, while one still wanted behind it loads.
+TEST_F(ImagingLayer, ARequestGivenUpBeforeItsTurnIsNotLoaded) {
+  const std::string fan = File("fan.pdf"), red = File("red.png");
+  ASSERT_TRUE(imgtest::WriteFanOutPdf(fan, 28));
+  ASSERT_TRUE(imgtest::Filled(8, 8, Qt::red).save(QString::fromStdString(red)));
+  const size_t held = imgLoadedCount();
+  // The thread is busy with a page past its budget meanwhile.
+  imgSetLoadBudget(300);
+  std::vector<IMGLOADED> answers(3);
+  std::vector<bool> came(3, false);
+  auto keep = [&](int i) {
+    return [&, i](IMGLOADED& loaded) {
+      answers[static_cast<size_t>(i)] = loaded;
+      loaded.handle = kNoImage;
+      came[static_cast<size_t>(i)] = true;
+    };
+  };
+  auto wanted = std::make_shared<int>(0);
+  auto dropped = std::make_shared<int>(0);
+  imgRequestPageWhile(wanted, fan, 0, 1, false, keep(0));
+  imgRequestPageWhile(dropped, red, 0, 1, false, keep(1));
+  imgRequestPageWhile(wanted, red, 0, 1, false, keep(2));
+  dropped.reset();
+  QElapsedTimer clock;
+  clock.start();
+  while (imgPendingRequests() > 0 && clock.elapsed() < 10000) {
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+  }
+  imgSetLoadBudget(0);
+  ASSERT_EQ(came, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(answers[0].code, IMGERR_TOO_COMPLEX);
+  EXPECT_EQ(answers[1].handle, kNoImage) << "given up: not loaded";
+  EXPECT_EQ(answers[1].code, 0);
+  EXPECT_EQ(answers[1].format, 0) << "not even its format was read";
+  EXPECT_GE(answers[2].handle, 0) << "still wanted: loaded";
+  imgFreeImage(answers[2].handle);
+  EXPECT_EQ(imgLoadedCount(), held);
+}

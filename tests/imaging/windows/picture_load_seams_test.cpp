@@ -1,10 +1,10 @@
-// Pictures asked for while the window goes on: a picture box and the image
-// window loading the fan-out PDF (its drawing runs until its budget is
-// spent), met by whatever closes or moves the window meanwhile (a timer,
-// the posted Window > Close and File > Close, the Command object's
-// closeWindow, closeTextbase and nextRecord, quitting): no crash, the
-// window that remains shows its record's picture or why not, and no image
-// is left held. Files that never answer (a FIFO, a device) and a series of
+// Pictures asked for while the window goes on: a picture box, the image
+// window and the thumbnails loading the fan-out PDF (its drawing runs until
+// its budget is spent), met by whatever closes or moves the window
+// meanwhile (a timer, the posted Window > Close and File > Close, the
+// Command object's closeWindow, closeTextbase and nextRecord, quitting):
+// no crash, the event loop answering until then, the window that remains
+// shows its record's picture or why not, and no image is left held. Files that never answer (a FIFO, a device) and a series of
 // two billion files, with the window's timers and a key watched throughout.
 //
 // The Command object's members come over a private session bus from a
@@ -29,6 +29,7 @@
 #include "forms/box_list.h"
 #include "forms/boxes/picture_box.h"
 #include "image_windows/image_view.h"
+#include "image_windows/thumbnail_view.h"
 #include "imaging/image_services.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/messages.h"
@@ -60,6 +61,66 @@ const std::vector<Closer>& Closers() {
       {"quit", [](CFrameWnd*) { CCommandObject().exit(); }},
   };
   return closers;
+}
+
+// The window's event loop watched: a zero-interval and a 50 ms timer, and
+// a key typed to a widget of the window's thread every 100 ms; the longest
+// wait of each.
+class Watch {
+ public:
+  Watch() : catcher_(this) {
+    clock_.start();
+    QObject::connect(&idle_, &QTimer::timeout, [this] { Note(lastIdle_, idleGap_); });
+    QObject::connect(&ticks_, &QTimer::timeout, [this] { Note(lastTick_, tickGap_); });
+    QObject::connect(&typing_, &QTimer::timeout, [this] {
+      typed_ = clock_.elapsed();
+      QCoreApplication::postEvent(&catcher_, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    idle_.start(0);
+    ticks_.start(50);
+    typing_.start(100);
+  }
+  qint64 IdleGap() { return Note(lastIdle_, idleGap_); }
+  qint64 TickGap() { return Note(lastTick_, tickGap_); }
+  qint64 KeyWait() const { return keyWait_; }
+  int Keys() const { return keys_; }
+
+ private:
+  class Catcher : public QWidget {
+   public:
+    explicit Catcher(Watch* watch) : watch_(watch) {}
+
+   protected:
+    void keyPressEvent(QKeyEvent*) override {
+      watch_->keyWait_ = std::max(watch_->keyWait_, watch_->clock_.elapsed() - watch_->typed_);
+      ++watch_->keys_;
+    }
+
+   private:
+    Watch* watch_;
+  };
+  qint64 Note(qint64& last, qint64& gap) {
+    const qint64 now = clock_.elapsed();
+    gap = std::max(gap, now - last);
+    last = now;
+    return gap;
+  }
+  QElapsedTimer clock_;
+  QTimer idle_, ticks_, typing_;
+  Catcher catcher_;
+  qint64 lastIdle_ = 0, idleGap_ = 0, lastTick_ = 0, tickGap_ = 0, typed_ = 0, keyWait_ = 0;
+  int keys_ = 0;
+};
+
+// The window that loads record 1's picture.
+enum class Loader { PictureBox, ImageWindow, Thumbnails };
+const char* LoaderName(Loader loader) {
+  switch (loader) {
+    case Loader::PictureBox: return "picture box, ";
+    case Loader::ImageWindow: return "image window, ";
+    case Loader::Thumbnails: return "thumbnails, ";
+  }
+  return "";
 }
 
 // Records 1 and 2 of "pics" name the fan-out PDF and a red PNG.
@@ -127,12 +188,16 @@ class PictureLoadSeams : public ImageWindowTest {
   std::unique_ptr<bustest::Client> client;
   QString command;
   std::string ScanPath(int32_t recno) { return File(recno == 1 ? "fan.pdf" : "red.png"); }
+  CThumbnailView* Thumbs() { return dynamic_cast<CThumbnailView*>(doc->FindViewOfKind(KIND_THUMBNAILS)); }
 
   // Opens "pics" with the window that loads record 1's picture (the
-  // display window's picture box, or the image window), lets the closer
-  // come 150 ms into the load, and checks what is left.
-  void CloseDuringALoad(bool imageWindow, const Closer& closer) {
-    SCOPED_TRACE(std::string(imageWindow ? "image window, " : "picture box, ") + closer.name);
+  // display window's picture box, the image window, or the thumbnails over
+  // it), lets the closer come into the load (150 ms; the thumbnails, whose
+  // page waits behind the image window's, 400 ms), and checks that the
+  // event loop answered until then and what is left.
+  void CloseDuringALoad(Loader loader, const Closer& closer) {
+    SCOPED_TRACE(std::string(LoaderName(loader)) + closer.name);
+    const bool imageWindow = loader != Loader::PictureBox;
     const size_t held = imgLoadedCount();
     if (closer.commandMember) {
       StartClient();
@@ -146,6 +211,11 @@ class PictureLoadSeams : public ImageWindowTest {
       Main()->SendMessage(WM_COMMAND, 32812);
       ASSERT_NE(Images(), nullptr);
       frame = Images()->GetParentFrame();
+      if (loader == Loader::Thumbnails) {
+        Main()->SendMessage(WM_COMMAND, 32884);
+        ASSERT_NE(Thumbs(), nullptr);
+        frame = Thumbs()->GetParentFrame();
+      }
     } else {
       SavePictureForm();
       CView* view = doc->ShowWindowOfKind(KIND_DISPLAY);
@@ -155,8 +225,12 @@ class PictureLoadSeams : public ImageWindowTest {
     }
     bool fired = false;
     bool loading = false;
-    QTimer::singleShot(150, [&] {
+    qint64 idleGap = 0, tickGap = 0;
+    Watch watch;
+    QTimer::singleShot(loader == Loader::Thumbnails ? 400 : 150, [&] {
       loading = imgPendingRequests() > 0;
+      idleGap = watch.IdleGap();
+      tickGap = watch.TickGap();
       fired = true;
       if (closer.commandMember)
         CallOverTheBus(closer.commandMember);
@@ -169,6 +243,8 @@ class PictureLoadSeams : public ImageWindowTest {
       EXPECT_FALSE(client->Receive().contains("e")) << "the call was answered";
     }
     EXPECT_TRUE(loading) << "the closer came while the picture loaded";
+    EXPECT_LT(idleGap, 200) << "idle work went on while the picture loaded";
+    EXPECT_LT(tickGap, 200) << "the timer ticked while the picture loaded";
 
     if (!Alive(doc)) doc = nullptr;
     CFormWindowViewHelper* display = doc ? doc->FormHelperOfKind(KIND_DISPLAY) : nullptr;
@@ -189,6 +265,16 @@ class PictureLoadSeams : public ImageWindowTest {
       EXPECT_TRUE(helper.ImageHandle() >= 0 || !helper.LoadError().empty());
       shown += helper.ImageHandle() >= 0;
     }
+    if (CThumbnailView* thumbs = loader == Loader::Thumbnails && doc ? Thumbs() : nullptr) {
+      CThumbnailViewHelper& helper = thumbs->ThumbHelper();
+      EXPECT_FALSE(helper.CellLoading(0));
+      if (display) {
+        EXPECT_EQ(helper.GetRecno(), display->GetRecno()) << "the thumbnails follow the display";
+      }
+      EXPECT_EQ(helper.List().entry.imagePath, ScanPath(helper.GetRecno()));
+      EXPECT_TRUE(helper.CellImage(0) >= 0 || !helper.CellError(0).empty()) << "its cell shows its picture or why not";
+      for (int i = 0; i < helper.Rows() * helper.Columns(); ++i) shown += helper.CellImage(i) >= 0;
+    }
     EXPECT_EQ(imgLoadedCount(), held + shown) << "no image is held but those shown";
     if (doc) {
       Main()->SendMessage(WM_COMMAND, 57602);
@@ -202,65 +288,23 @@ class PictureLoadSeams : public ImageWindowTest {
 TEST_F(PictureLoadSeams, APictureBoxMetByClosersAndMoversWhileItLoads) {
   for (const Closer& closer : Closers()) {
     if (!AfxGetMainWnd()) break;
-    CloseDuringALoad(false, closer);
+    CloseDuringALoad(Loader::PictureBox, closer);
   }
 }
 
 TEST_F(PictureLoadSeams, TheImageWindowMetByClosersAndMoversWhileItLoads) {
   for (const Closer& closer : Closers()) {
     if (!AfxGetMainWnd()) break;
-    CloseDuringALoad(true, closer);
+    CloseDuringALoad(Loader::ImageWindow, closer);
   }
 }
 
-// The window's event loop watched: a zero-interval and a 50 ms timer, and
-// a key typed to a widget of the window's thread every 100 ms; the longest
-// wait of each.
-class Watch {
- public:
-  Watch() : catcher_(this) {
-    clock_.start();
-    QObject::connect(&idle_, &QTimer::timeout, [this] { Note(lastIdle_, idleGap_); });
-    QObject::connect(&ticks_, &QTimer::timeout, [this] { Note(lastTick_, tickGap_); });
-    QObject::connect(&typing_, &QTimer::timeout, [this] {
-      typed_ = clock_.elapsed();
-      QCoreApplication::postEvent(&catcher_, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-    });
-    idle_.start(0);
-    ticks_.start(50);
-    typing_.start(100);
+TEST_F(PictureLoadSeams, TheThumbnailsMetByClosersAndMoversWhileTheyLoad) {
+  for (const Closer& closer : Closers()) {
+    if (!AfxGetMainWnd()) break;
+    CloseDuringALoad(Loader::Thumbnails, closer);
   }
-  qint64 IdleGap() { return Note(lastIdle_, idleGap_); }
-  qint64 TickGap() { return Note(lastTick_, tickGap_); }
-  qint64 KeyWait() const { return keyWait_; }
-  int Keys() const { return keys_; }
-
- private:
-  class Catcher : public QWidget {
-   public:
-    explicit Catcher(Watch* watch) : watch_(watch) {}
-
-   protected:
-    void keyPressEvent(QKeyEvent*) override {
-      watch_->keyWait_ = std::max(watch_->keyWait_, watch_->clock_.elapsed() - watch_->typed_);
-      ++watch_->keys_;
-    }
-
-   private:
-    Watch* watch_;
-  };
-  qint64 Note(qint64& last, qint64& gap) {
-    const qint64 now = clock_.elapsed();
-    gap = std::max(gap, now - last);
-    last = now;
-    return gap;
-  }
-  QElapsedTimer clock_;
-  QTimer idle_, ticks_, typing_;
-  Catcher catcher_;
-  qint64 lastIdle_ = 0, idleGap_ = 0, lastTick_ = 0, tickGap_ = 0, typed_ = 0, keyWait_ = 0;
-  int keys_ = 0;
-};
+}
 
 TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::string fifo = File("pipe.png");

@@ -1,7 +1,8 @@
 // The thumbnail window (offscreen, kind 137) opened from the image window
 // on a record of five images: the grid scrolled by rows, clicks on an
 // empty cell and on the current image, the rows and columns dialog, a stop
-// while decoding, and a double click showing the image in the image window.
+// while the cells load, cells loading while the window goes on, and a
+// double click showing the image in the image window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -76,6 +77,11 @@ class Thumbnails : public ImageWindowTest {
     for (int i = 0; i < thumbs.Rows() * thumbs.Columns(); ++i) out.push_back(Cell(thumbs, i));
     return out;
   }
+  // A key typed to the window; its cells come after it.
+  void Key(int key) {
+    view->OnKey(key);
+    Pump();
+  }
   void ClickCell(CThumbnailViewHelper& thumbs, int i, bool doubleClick = false) {
     QWidget* content = view->GetContentWidget();
     const QPoint at = thumbs.CellRect(i).center() + view->GetScrollPosition();
@@ -97,16 +103,16 @@ TEST_F(Thumbnails, FiveImagesInTwoByTwoScrollByRows) {
   EXPECT_EQ(thumbs->CellRect(3).topLeft(),
             QPoint(3 + thumbs->CellWidth() + 7, 3 + thumbs->CellHeight() + 7));
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
-  view->OnKey(Qt::Key_Down);
+  Key(Qt::Key_Down);
   EXPECT_EQ(thumbs->FirstIndex(), 2);
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
-  view->OnKey(Qt::Key_Down);
+  Key(Qt::Key_Down);
   EXPECT_EQ(thumbs->FirstIndex(), 2) << "the last row is shown";
-  view->OnKey(Qt::Key_Up);
+  Key(Qt::Key_Up);
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
-  view->OnKey(Qt::Key_PageDown);
+  Key(Qt::Key_PageDown);
   EXPECT_EQ(thumbs->FirstIndex(), 2) << "the bottom: a partly filled last page";
-  view->OnKey(Qt::Key_PageUp);
+  Key(Qt::Key_PageUp);
   EXPECT_EQ(thumbs->FirstIndex(), 0);
 }
 
@@ -117,7 +123,7 @@ TEST_F(Thumbnails, ClicksOnAnEmptyCellAndOnTheCurrentImage) {
   ClickCell(*thumbs, 0);
   EXPECT_TRUE(NewBoxes().empty()) << "the current image: nothing changes";
   EXPECT_EQ(thumbs->List().current, 0);
-  view->OnKey(Qt::Key_Down);
+  Key(Qt::Key_Down);
   boxes.answer(IDOK);
   ClickCell(*thumbs, 3);
   EXPECT_EQ(NewBoxes(), std::vector<std::string>{"There is no image where you clicked."});
@@ -161,15 +167,67 @@ TEST_F(Thumbnails, RowsAndColumnsRebuildTheGridAndRefuse51) {
 TEST_F(Thumbnails, AStopLeavesTheRemainingCellsEmptyUntilScrolledIn) {
   CThumbnailViewHelper* thumbs = Open();
   ASSERT_NE(thumbs, nullptr);
-  CThumbnailViewHelper::DecodeHook() = [this](int cell) {
+  const int statusMode = Main()->GetStatusMode();
+  bool progressShown = false;
+  CThumbnailViewHelper::DecodeHook() = [&](int cell) {
+    progressShown = progressShown || Main()->GetStatusMode() != statusMode;
     if (cell == 1) Main()->StopPressed();
   };
   thumbs->LoadCells(0, 4);
+  Pump();
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, QColor(), QColor()}));
+  EXPECT_FALSE(thumbs->CellLoading(2) || thumbs->CellLoading(3)) << "stopped: the rest show nothing";
+  EXPECT_EQ(Main()->GetStatusMode(), statusMode) << "the progress has ended";
   CThumbnailViewHelper::DecodeHook() = {};
+  EXPECT_TRUE(progressShown) << "the progress showed while the cells came";
   // A row moved up keeps the cells it had; a page brought in decodes anew.
-  view->OnKey(Qt::Key_PageDown);
+  Key(Qt::Key_PageDown);
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+}
+
+// The cells are asked for and the window goes on: each says it is loading
+// until its image comes, and takes only the answer to its own latest
+// request for the index it shows. Cells asked for twice, scrolled, or
+// closed with the window before their answers come hold no image but
+// those shown.
+TEST_F(Thumbnails, CellsLoadWhileTheWindowGoesOnAndTakeOnlyTheirOwnAnswers) {
+  CThumbnailViewHelper* thumbs = Open();
+  ASSERT_NE(thumbs, nullptr);
+  ASSERT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::red, Qt::green, Qt::blue, Qt::cyan}));
+  const size_t shown = imgLoadedCount();  // the four cells and the image window's image
+  thumbs->LoadCells(0, 4);
+  thumbs->LoadCells(0, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(thumbs->CellLoading(i)) << i;
+    EXPECT_LT(thumbs->CellImage(i), 0) << i;
+  }
+  // The window tells it in the cells' places.
+  const QRect first = thumbs->CellRect(0);
+  QImage painted(first.right() + 10, first.bottom() + 10, QImage::Format_RGB32);
+  painted.fill(Qt::white);
+  {
+    QPainter painter(&painted);
+    thumbs->Paint(painter, painted.rect());
+  }
+  bool told = false;
+  for (int y = first.top(); y <= first.bottom() && !told; ++y)
+    for (int x = first.left(); x <= first.right() && !told; ++x) told = painted.pixelColor(x, y) != QColor(Qt::white);
+  EXPECT_TRUE(told) << "a loading cell says so";
+  // A row down before anything has come: red and green leave, blue and
+  // cyan move up still on their way, magenta is asked for.
+  view->OnKey(Qt::Key_Down);
+  EXPECT_TRUE(thumbs->CellLoading(0));
+  EXPECT_TRUE(thumbs->CellLoading(1));
+  Pump();
+  EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
+  EXPECT_EQ(imgLoadedCount(), shown - 1) << "no image held but those shown";
+  // Closed with its cells on their way.
+  thumbs->LoadCells(0, 4);
+  view->GetParentFrame()->SendMessage(WM_CLOSE);
+  view = nullptr;
+  Pump();
+  EXPECT_EQ(doc->FindViewOfKind(KIND_THUMBNAILS), nullptr);
+  EXPECT_EQ(imgLoadedCount(), shown - 4) << "only the image window's image";
 }
 
 TEST_F(Thumbnails, TheScrollBarMovesTheGridByRows) {
@@ -182,6 +240,7 @@ TEST_F(Thumbnails, TheScrollBarMovesTheGridByRows) {
   ASSERT_GT(bar->maximum(), bar->minimum()) << "three rows of images in a grid of two";
   // The arrow a row down, then the bar's top.
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Pump();
   EXPECT_EQ(thumbs->FirstIndex(), 2);
   EXPECT_EQ(Cells(*thumbs), (std::vector<QColor>{Qt::blue, Qt::cyan, Qt::magenta, QColor()}));
   bar->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -212,6 +271,7 @@ TEST_F(Thumbnails, TheSizeHintDecodesAtTheCellsSize) {
     SCOPED_TRACE(int(flags));
     Options().PreferenceFlags = flags;
     thumbs->LoadCells(0, 4);
+    Pump();
     IMAGEINFO info;
     ASSERT_TRUE(imgGetImageInfo(thumbs->CellImage(0), info));
     if (flags & 1) {
