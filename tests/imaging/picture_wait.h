@@ -25,4 +25,13 @@ inline void RunUntilPicturesTaken(const std::function<bool()>& until = {}) {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+// The same, and then what was deleted later (a closed window) is gone.
+inline void SettlePictures(const std::function<bool()>& until = {}) {
+  RunUntilPicturesTaken(until);
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 }  // namespace imgtest

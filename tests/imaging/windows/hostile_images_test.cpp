@@ -23,7 +23,6 @@
 #include "image_windows/thumbnail_view.h"
 #include "imaging/image_services.h"
 #include "textbase/textbase_doc.h"
-#include "tests/forms/window_fixture.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 
 namespace imgtest {
@@ -99,13 +98,7 @@ TEST_F(HostilePdf, APictureBoxTellsWhyInItsPlaceWhileTheWindowAnswers) {
   ASSERT_NO_FATAL_FAILURE(GiveScans({"fan.pdf", "bomb.png", "bomb30k.png", "good.pdf"}));
   OpenPictures();
   ASSERT_NE(doc, nullptr);
-  // A form of the title and a picture of the Scan field, two inches square.
-  FORMDEF def = outtest::FieldsForm({{1, "Title"}});
-  BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
-  picture.m_top = 10;
-  picture.anchors = {0};
-  def.recordBoxes.push_back(picture);
-  SaveCurrentForm(def, CUR_DISPLAY);
+  SavePictureForm(CUR_DISPLAY);
 
   Ticker ticker;
   doc->ShowWindowOfKind(KIND_DISPLAY);

@@ -8,6 +8,7 @@
 #include "engine/header.h"
 #include "engine/objects.h"
 #include "textbase/textbase_doc.h"
+#include "tests/forms/window_fixture.h"
 
 namespace imgtest {
 
@@ -54,6 +55,15 @@ CView* ImageWindowTest::ShowDisplay() {
 void ImageWindowTest::Press(UINT id) {
   Main()->SendMessage(WM_COMMAND, id);
   Pump();
+}
+
+void ImageWindowTest::SavePictureForm(int formClass) {
+  FORMDEF def = outtest::FieldsForm({{1, "Title"}});
+  BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
+  picture.m_top = 10;
+  picture.anchors = {0};
+  def.recordBoxes.push_back(picture);
+  SaveCurrentForm(def, formClass);
 }
 
 CImageView* ImageWindowTest::Images() { return dynamic_cast<CImageView*>(doc->FindViewOfKind(KIND_IMAGES)); }

@@ -24,6 +24,9 @@ class ImageWindowTest : public outtest::OutputTest {
   void OpenPictures();
   // The display window on the set (a form of Title and Scan), active.
   CView* ShowDisplay();
+  // Makes a form of the title and a picture of the Scan field, 200 pixels
+  // square, the current form of the class (CUR_DISPLAY, CUR_REPORT).
+  void SavePictureForm(int formClass);
   // Presses a command in the active window.
   void Press(UINT id);
   // The image window; null when it is not open.

@@ -35,7 +35,6 @@
 #include "platform/framework/messages.h"
 #include "tests/automation/private_bus.h"
 #include "textbase/textbase_doc.h"
-#include "tests/forms/window_fixture.h"
 #include "tests/imaging/picture_wait.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 
@@ -159,30 +158,12 @@ class PictureLoadSeams : public ImageWindowTest {
     ASSERT_EQ(tb.Open(pics, 0, "pics"), ST_OK);
     testing_support::TextbaseFixture::Write(pics, {{"Scan", entry}}, recno);
   }
-  // The display form: the title and a picture of the Scan field.
-  void SavePictureForm() {
-    FORMDEF def = outtest::FieldsForm({{1, "Title"}});
-    BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
-    picture.m_top = 10;
-    picture.anchors = {0};
-    def.recordBoxes.push_back(picture);
-    SaveCurrentForm(def, CUR_DISPLAY);
-  }
   CPictureBox* Box() {
     CFormWindowViewHelper* display = doc ? doc->FormHelperOfKind(KIND_DISPLAY) : nullptr;
     if (!display) return nullptr;
     for (const auto& each : display->Context().recordBoxes.Boxes())
       if (auto* found = dynamic_cast<CPictureBox*>(each.get())) return found;
     return nullptr;
-  }
-  // Runs the events until nothing asked for is on its way, and what was
-  // deleted later is gone.
-  static void Settle(const std::function<bool()>& until = {}) {
-    RunUntilPicturesTaken(until);
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
   std::unique_ptr<bustest::PrivateBus> bus;
   std::unique_ptr<bustest::Client> client;
@@ -217,7 +198,7 @@ class PictureLoadSeams : public ImageWindowTest {
         frame = Thumbs()->GetParentFrame();
       }
     } else {
-      SavePictureForm();
+      SavePictureForm(CUR_DISPLAY);
       CView* view = doc->ShowWindowOfKind(KIND_DISPLAY);
       doc->ActivateWindowOfKind(KIND_DISPLAY);
       ASSERT_NE(view, nullptr);
@@ -238,7 +219,7 @@ class PictureLoadSeams : public ImageWindowTest {
         closer.act(frame);
     });
     // A call over the bus has acted when its answer is back.
-    Settle([&] { return fired && (!closer.commandMember || client->Answered()); });
+    SettlePictures([&] { return fired && (!closer.commandMember || client->Answered()); });
     if (closer.commandMember) {
       EXPECT_FALSE(client->Receive().contains("e")) << "the call was answered";
     }
@@ -278,7 +259,7 @@ class PictureLoadSeams : public ImageWindowTest {
     EXPECT_EQ(imgLoadedCount(), held + shown) << "no image is held but those shown";
     if (doc) {
       Main()->SendMessage(WM_COMMAND, 57602);
-      Settle();
+      SettlePictures();
       doc = nullptr;
     }
     EXPECT_EQ(imgLoadedCount(), held);
@@ -331,18 +312,18 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     ScanOfRecord(2, c.entry);
     OpenPictures();
     ASSERT_NE(doc, nullptr);
-    SavePictureForm();
+    SavePictureForm(CUR_DISPLAY);
     doc->ShowWindowOfKind(KIND_DISPLAY);
     doc->ActivateWindowOfKind(KIND_DISPLAY);
     Main()->SendMessage(WM_COMMAND, 32812);
     ASSERT_NE(Images(), nullptr);
     doc->ActivateWindowOfKind(KIND_DISPLAY);
-    Settle();
+    SettlePictures();
     Watch watch;
     Main()->SendMessage(WM_COMMAND, 59654);
     QElapsedTimer clock;
     clock.start();
-    Settle([&] { return clock.elapsed() > 600; });
+    SettlePictures([&] { return clock.elapsed() > 600; });
     EXPECT_LT(watch.IdleGap(), 200) << "idle work went on";
     EXPECT_LT(watch.TickGap(), 200) << "the timer ticked";
     EXPECT_GT(watch.Keys(), 3);
@@ -363,7 +344,7 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
       EXPECT_GE(images.ImageHandle(), 0);
     }
     Main()->SendMessage(WM_COMMAND, 57602);
-    Settle();
+    SettlePictures();
     doc = nullptr;
   }
 }

@@ -20,7 +20,6 @@
 #include "output/ws_record.h"
 #include "platform/framework/frame_wnd.h"
 #include "platform/framework/messages.h"
-#include "tests/forms/window_fixture.h"
 #include "tests/imaging/picture_wait.h"
 #include "tests/imaging/windows/image_window_fixture.h"
 #include "textbase/textbase_doc.h"
@@ -54,24 +53,12 @@ class ReportPictures : public ImageWindowTest {
   void OpenWithReportForm() {
     OpenPictures();
     ASSERT_NE(doc, nullptr);
-    FORMDEF def = outtest::FieldsForm({{1, "Title"}});
-    BOXDEF picture = formtest::PictureBoxDef("", 200, 200, 2);
-    picture.m_top = 10;
-    picture.anchors = {0};
-    def.recordBoxes.push_back(picture);
-    SaveCurrentForm(def, CUR_REPORT);
+    SavePictureForm(CUR_REPORT);
   }
   static Heights HeightsOf(const CReportViewHelper& report) {
     Heights heights;
     for (const auto& entry : report.Entries()) heights[entry->recno] = entry->height;
     return heights;
-  }
-  static void Settle(const std::function<bool()>& until = {}) {
-    RunUntilPicturesTaken(until);
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
   // The report formatted to its end at once, each picture taken as its
   // record is laid out.
@@ -82,7 +69,7 @@ class ReportPictures : public ImageWindowTest {
     view->ReportHelper().FormatToEnd();
     Heights heights = HeightsOf(view->ReportHelper());
     view->GetParentFrame()->SendMessage(WM_CLOSE);
-    Settle();
+    SettlePictures();
     return heights;
   }
 };
@@ -109,13 +96,13 @@ TEST_F(ReportPictures, ARecordIsLaidOutWithItsPicturesWhileTheWindowGoesOn) {
   CReportViewHelper& report = view->ReportHelper();
   size_t duringLoad = 99;
   QTimer::singleShot(300, [&] { duringLoad = report.Entries().size(); });
-  Settle([&] { return !report.IsFormatting() && clock.elapsed() > 400; });
+  SettlePictures([&] { return !report.IsFormatting() && clock.elapsed() > 400; });
   EXPECT_EQ(duringLoad, 0u) << "the first record waited for its picture";
   EXPECT_LT(gap, 200) << "the window's timer ticked throughout";
   EXPECT_EQ(HeightsOf(report), atOnce) << "laid out as a report formatted at once";
 
   Main()->SendMessage(WM_COMMAND, 57602);
-  Settle();
+  SettlePictures();
   doc = nullptr;
   EXPECT_EQ(imgLoadedCount(), held);
 }
@@ -147,7 +134,7 @@ TEST_F(ReportPictures, WhatArrivesWhileARecordsPictureLoads) {
       acted = true;
       arrival.act(view);
     });
-    Settle([&] { return acted; });
+    SettlePictures([&] { return acted; });
     EXPECT_TRUE(loading) << "it came while the picture loaded";
     if (!Alive(doc)) doc = nullptr;
     CReportView* left = doc ? Report() : nullptr;
@@ -158,7 +145,7 @@ TEST_F(ReportPictures, WhatArrivesWhileARecordsPictureLoads) {
     }
     if (doc) {
       Main()->SendMessage(WM_COMMAND, 57602);
-      Settle();
+      SettlePictures();
       doc = nullptr;
     }
     EXPECT_EQ(imgLoadedCount(), held) << "no image is left held";
