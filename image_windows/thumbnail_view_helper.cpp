@@ -232,7 +232,9 @@ void CThumbnailViewHelper::LoadCells(int start, int n) {
   const int32_t count = m_list.Count();
   m_errors.resize(static_cast<size_t>(Page()));
   m_requests.resize(static_cast<size_t>(Page()), 0);
-  const std::weak_ptr<int> alive = m_alive;
+  // The token goes with the helper, and is renewed when every request is
+  // dropped: an answer that finds it expired has no window, or no cell, to go to.
+  const std::weak_ptr<int> wanted = m_wanted;
   for (int i = start; i < start + n && i < Page(); ++i) {
     FreeCell(i);
     const int32_t index = m_first + i;
@@ -245,8 +247,8 @@ void CThumbnailViewHelper::LoadCells(int start, int n) {
     // The request takes the hint with it.
     if (hint) imgSetDecodeSizeHint(m_cellWidth, m_cellHeight);
     imgRequestPageWhile(m_wanted, entry.imagePath, entry.page, entry.pageCount, false,
-                        [this, alive, index, request](IMGLOADED& loaded) {
-                          if (alive.expired()) return;
+                        [this, wanted, index, request](IMGLOADED& loaded) {
+                          if (wanted.expired()) return;
                           TakeCell(loaded, index, request);
                         });
     if (hint) imgSetDecodeSizeHint(0, 0);

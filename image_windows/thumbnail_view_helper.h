@@ -102,11 +102,10 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
   // scrolling takes its request along with its list index.
   std::vector<uint32_t> m_requests;
   uint32_t m_lastRequest = 0;
-  // Renewed whenever every request is dropped: the loading thread passes
-  // over the ones asked under an expired token.
+  // Lives as long as the helper and is renewed whenever every request is
+  // dropped: the loading thread passes over the ones asked under an
+  // expired token, and a delivery under one finds the window gone.
   std::shared_ptr<int> m_wanted = std::make_shared<int>(0);
-  // Lives as long as the helper: a delivery finds the window gone without it.
-  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
   bool m_progress = false;  // this window's progress shows in the status bar
   int m_asked = 0;          // cells asked for since the progress began
 };

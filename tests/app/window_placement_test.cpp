@@ -19,9 +19,6 @@
 #include <cstdlib>
 
 #include "app/frames/window_room.h"
-#include "engine/header.h"
-#include "engine/objects.h"
-#include "forms/form_definition.h"
 #include "output/printing_view.h"
 #include "platform/framework/common_dialog_responder.h"
 #include "tests/forms/window_fixture.h"
@@ -84,18 +81,7 @@ class WindowPlacement : public doctest::DocumentTest {
   CFvarTNGDoc* OpenWithPageForm() {
     CFvarTNGDoc* doc = Open();
     if (!doc) return nullptr;
-    CDBHeader& header = *doc->GetDBCtx()->engPrimaryDBh();
-    FORMDEF def = formtest::EmptyForm();
-    def.form.pageSetup.flags = PAGE_NEW_AT_REC;
-    def.form.pageSetup.pageWidth = 850;
-    def.form.pageSetup.pageHeight = 1100;
-    def.form.pageSetup.topMargin = def.form.pageSetup.leftMargin = 50;
-    def.recordBoxes.push_back(formtest::FieldBoxDef(header.FldNameToFldNo("Title"), "", 600));
-    TBOBJINFO info;
-    info.name = "Pages";
-    info.flags = OBJF_PUBLIC;
-    EXPECT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
-    EXPECT_EQ(tbfUpdateCurrent(header, CUR_REPORT_PRINT, info, CURRENT_BY_DEFAULT), 0);
+    formtest::SavePageARecordForm(*doc->GetDBCtx()->engPrimaryDBh());
     Options().PrintUsing = 1;  // the report printing form, without asking
     doc->OnFindAllRecords();
     Pump();

@@ -160,4 +160,16 @@ TBOBJINFO PublicForm(const std::string& name) {
   return info;
 }
 
+void SavePageARecordForm(CDBHeader& header) {
+  FORMDEF def = EmptyForm();
+  def.form.pageSetup.flags = PAGE_NEW_AT_REC;
+  def.form.pageSetup.pageWidth = 850;
+  def.form.pageSetup.pageHeight = 1100;
+  def.form.pageSetup.topMargin = def.form.pageSetup.leftMargin = 50;
+  def.recordBoxes.push_back(FieldBoxDef(header.FldNameToFldNo("Title"), "", 600));
+  TBOBJINFO info = PublicForm("Pages");
+  EXPECT_EQ(tbfSaveObject(header, OBJ_FORM, info, frmWriteDefinition(def, 96)), 0);
+  EXPECT_EQ(tbfUpdateCurrent(header, CUR_REPORT_PRINT, info, CURRENT_BY_DEFAULT), 0);
+}
+
 }  // namespace formtest

@@ -144,5 +144,9 @@ BOXDEF FieldBoxDef(uint16_t field, const std::string& label, int16_t width = 300
 BOXDEF PictureBoxDef(const std::string& file, int16_t width, int16_t height, uint16_t field = 0);
 // The reference of a public form by its name.
 TBOBJINFO PublicForm(const std::string& name);
+// Stores "Pages", a report printing form of a page a record (the Title
+// field on an 8.5 x 11 inch page), as the textbase's current one for
+// report printing.
+void SavePageARecordForm(CDBHeader& header);
 
 }  // namespace formtest
