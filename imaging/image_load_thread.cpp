@@ -105,13 +105,15 @@ int RelayProgress(int32_t* counter, int32_t total) {
 }
 
 // A request's answer on its way to the thread that asked: counted as
-// pending until delivered or dropped; an image nobody took is freed.
+// pending until delivered or dropped; an image nobody took is freed. The
+// count ends at the delivery itself: the queued call that carries the
+// answer may be freed by the loading thread some time after it ran.
 class Delivery {
  public:
   explicit Delivery(std::function<void(IMGLOADED&)> done) : done_(std::move(done)) { g_pending.fetch_add(1); }
   ~Delivery() {
     imgFreeImage(loaded.handle);
-    g_pending.fetch_sub(1);
+    Settle();
   }
   Delivery(const Delivery&) = delete;
   Delivery& operator=(const Delivery&) = delete;
@@ -119,12 +121,19 @@ class Delivery {
     if (done_) done_(loaded);
     done_ = nullptr;
     imgFreeImageRef(loaded.handle);
+    Settle();
   }
   IMGLOADED loaded;
   static std::atomic<int32_t> g_pending;
 
  private:
+  void Settle() {
+    if (settled_) return;
+    settled_ = true;
+    g_pending.fetch_sub(1);
+  }
   std::function<void(IMGLOADED&)> done_;
+  bool settled_ = false;
 };
 std::atomic<int32_t> Delivery::g_pending{0};
 
