@@ -74,6 +74,8 @@ STATUS vValidCheckRequired(CDBHeader& header, const CFValueList& values, uint16_
 // would have more than `maxChars` characters or the number would fall
 // below 0.
 STATUS vStrIncr(CTX& ctx, std::string& text, size_t maxChars, int32_t by = 1);
+// The same without a context (it leaves nothing pending): for any thread.
+STATUS vStrIncr(std::string& text, size_t maxChars, int32_t by = 1);
 
 // Units of vDateAdd.
 enum : int {

@@ -50,29 +50,52 @@ CTX* CImageBaseViewHelper::Ctx() const { return m_ctx ? m_ctx : g_engineCtx; }
 void CImageBaseViewHelper::ClearImageList() {
   imgResetImageList(m_list);
   m_list.open = false;
+  m_listWanted.reset();
+  m_listComing = false;
+}
+
+void CImageBaseViewHelper::FinishImageList(IMAGELISTITEMS items, int32_t index, std::function<void(int32_t)> then) {
+  m_listWanted = std::make_shared<int>(0);
+  m_listComing = !items.empty() && m_dbctx;
+  if (!m_listComing) {
+    if (then) then(index);
+    return;
+  }
+  Invalidate(false);
+  imgRequestListFiles(m_listWanted, std::move(items),
+                      [this, index, then = std::move(then)](const IMAGELISTITEMS& made,
+                                                            const std::vector<IMAGELISTFILES>& files) {
+                        m_listComing = false;
+                        std::vector<int32_t> firsts;
+                        if (m_dbctx) imgWriteListFiles(*m_dbctx, m_list, made, files, &firsts);
+                        const bool known = index >= 0 && static_cast<size_t>(index) < firsts.size();
+                        if (then) then(known ? firsts[static_cast<size_t>(index)] : 0);
+                      });
 }
 
 void CImageBaseViewHelper::ReloadImageList(int32_t index) {
-  static_cast<void>(index);
   imgResetImageList(m_list);
   CloseImage();
   m_list.open = true;
-  LoadRecordImages(m_list, GetRecno());
+  IMAGELISTITEMS items;
+  ReadRecordItems(items, GetRecno());
+  FinishImageList(std::move(items), -1, [this, index](int32_t) { ListReloaded(index); });
 }
 
-void CImageBaseViewHelper::LoadRecordImages(IMAGELIST& list, int32_t recno) {
-  if (m_dbctx && recno > 0) imgLoadRecordImages(*m_dbctx, list, recno);
+void CImageBaseViewHelper::ReadRecordItems(IMAGELISTITEMS& items, int32_t recno) {
+  if (m_dbctx && recno > 0) imgReadRecordItems(*m_dbctx, items, recno);
 }
 
-int32_t CImageBaseViewHelper::LoadImageListFrom(CFormWindowViewHelper* source) {
+void CImageBaseViewHelper::LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then) {
   imgResetImageList(m_list);
   CloseImage();
   m_list.open = true;
-  return LoadImagesFromView(m_list, source);
+  IMAGELISTITEMS items;
+  const int32_t index = LoadImagesFromView(m_list, items, source);
+  FinishImageList(std::move(items), index, std::move(then));
 }
 
-int32_t CImageBaseViewHelper::SetSourceRecord(CFormWindowViewHelper* source) {
-  const int32_t index = LoadImageListFrom(source);
+void CImageBaseViewHelper::SetSourceRecord(CFormWindowViewHelper* source, std::function<void(int32_t)> then) {
   if (source) {
     SetSetPosition(source->GetSetPosition());
     SetRecno(source->GetRecno());
@@ -84,12 +107,12 @@ int32_t CImageBaseViewHelper::SetSourceRecord(CFormWindowViewHelper* source) {
     SetRecno(std::max(0, recno));
   }
   if (CFvarTNGDoc* doc = Doc()) doc->SetState(IMGSTATE_NO_RECORD, GetRecno() <= 0 || GetSetPosition() < 0);
-  return index;
+  LoadImageListFrom(source, std::move(then));
 }
 
-int32_t CImageBaseViewHelper::AddBoxFieldImages(IMAGELIST& list, CFormWindowViewHelper& window, CBox* box) {
+int32_t CImageBaseViewHelper::AddBoxFieldImages(IMAGELISTITEMS& items, CFormWindowViewHelper& window, CBox* box) {
   if (!box || !m_dbctx) return 0;
-  const int32_t before = list.Count();
+  const size_t before = items.size();
   for (const FBOXITEM& item : box->m_items) {
     if (!item.IsFieldItem() || lnkTestFieldAccess(*m_dbctx, item.field, item.linkField) == 0) continue;
     CDBHeader* owner = item.linkField ? lnkGetLinkedTB(*m_dbctx, item.linkField) : m_dbctx->engPrimaryDBh();
@@ -99,12 +122,12 @@ int32_t CImageBaseViewHelper::AddBoxFieldImages(IMAGELIST& list, CFormWindowView
     }
     const FLDDEF* def = owner->Field(item.field);
     if (def && def->type == FT_IMAGE)
-      imgAddFieldImages(*m_dbctx, list, window.GetRecno(), owner, item.field, item.linkField);
+      imgAddFieldItems(*m_dbctx, items, window.GetRecno(), owner, item.field, item.linkField);
   }
-  return list.Count() - before;
+  return static_cast<int32_t>(items.size() - before);
 }
 
-int32_t CImageBaseViewHelper::AddEditBoxImages(IMAGELIST& list, CBox* box) {
+int32_t CImageBaseViewHelper::AddEditBoxImages(IMAGELISTITEMS& items, CBox* box) {
   if (!box || !m_dbctx || !box->IsEditableNow()) return 0;
   const FBOXITEM* field = nullptr;
   for (const FBOXITEM& item : box->m_items)
@@ -120,11 +143,11 @@ int32_t CImageBaseViewHelper::AddEditBoxImages(IMAGELIST& list, CBox* box) {
   int32_t result = 0;
   int position = 0;
   while (true) {
-    const int32_t remembered = list.Count();
+    const auto remembered = static_cast<int32_t>(items.size());
     std::string entry;
     box->GetEntryText(position, entry);
     if (entry.empty()) break;
-    imgAddEntryImages(*m_dbctx, list, entry, owner, field->field, field->linkField, "");
+    imgAddEntryItem(items, entry, owner, field->field, field->linkField, "");
     const int end = box->EntryEndAt(position) + 1;
     if (caret >= position && caret < end) result = remembered;
     if (end <= position || end >= length) {
@@ -136,26 +159,27 @@ int32_t CImageBaseViewHelper::AddEditBoxImages(IMAGELIST& list, CBox* box) {
   return result;
 }
 
-int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, CFormWindowViewHelper* source) {
+int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, IMAGELISTITEMS& items,
+                                                 CFormWindowViewHelper* source) {
   const uint32_t kind = source ? source->WindowKind() : 0;
   switch (kind) {
     case KIND_DISPLAY:
-      if (AddBoxFieldImages(list, *source, source->CurrentBox()) > 0) return 0;
+      if (AddBoxFieldImages(items, *source, source->CurrentBox()) > 0) return 0;
       [[fallthrough]];
     case KIND_REPORT:
-      LoadRecordImages(list, source->GetRecno());
+      ReadRecordItems(items, source->GetRecno());
       return 0;
     case KIND_EDIT:
     case KIND_EDIT_SECONDARY: {
       CBox* current = source->CurrentBox();
       if (current) current->CommitEdit();
-      const int32_t index = AddEditBoxImages(list, current);
-      if (list.Count() > 0) return index;
+      const int32_t index = AddEditBoxImages(items, current);
+      if (!items.empty()) return index;
       // Every box of the form, then the Image fields no box shows.
       std::vector<std::pair<uint16_t, uint16_t>> shown;
       for (const auto& box : source->Context().recordBoxes.Boxes()) {
         if (box->IsDeleted()) continue;
-        if (AddEditBoxImages(list, box.get()) == 0 && list.Count() == 0) AddBoxFieldImages(list, *source, box.get());
+        if (AddEditBoxImages(items, box.get()) == 0 && items.empty()) AddBoxFieldImages(items, *source, box.get());
         for (const FBOXITEM& item : box->m_items)
           if (item.IsFieldItem()) shown.emplace_back(item.field, item.linkField);
       }
@@ -163,16 +187,21 @@ int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, CFormWindowVie
         for (uint16_t field = 1; field <= primary->FieldCount(); ++field)
           if (imgIsUsableField(*primary, field) &&
               std::find(shown.begin(), shown.end(), std::pair<uint16_t, uint16_t>{field, 0}) == shown.end())
-            imgAddFieldImages(*m_dbctx, list, source->GetRecno(), primary, field, 0);
-        imgAddLinkedFieldImages(*m_dbctx, list, source->GetRecno());
+            imgAddFieldItems(*m_dbctx, items, source->GetRecno(), primary, field, 0);
+        imgAddLinkedFieldItems(*m_dbctx, items, source->GetRecno());
       }
       return 0;
     }
     case KIND_IMAGES:
     case KIND_THUMBNAILS:
     case KIND_IMAGE_ANNOTATION:
-      // Another image window: its list and its current image.
+      // Another image window: its list and its current image; while its
+      // list is being made, the list of its record.
       if (auto* images = dynamic_cast<CImageBaseViewHelper*>(source)) {
+        if (images->ListComing()) {
+          ReadRecordItems(items, images->GetRecno());
+          return 0;
+        }
         imgCopyImageList(list, WindowKind(), images->List(), kind);
         return images->List().current;
       }
@@ -181,7 +210,7 @@ int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, CFormWindowVie
       const CTBRSet* set = CurrentSet();
       int32_t position = 0;
       const int32_t recno = set ? set->getSetRecno(MOVE_AT, position) : 0;
-      if (recno > 0) LoadRecordImages(list, recno);
+      if (recno > 0) ReadRecordItems(items, recno);
       return 0;
     }
   }
@@ -190,15 +219,18 @@ int32_t CImageBaseViewHelper::LoadImagesFromView(IMAGELIST& list, CFormWindowVie
 // --- paging ------------------------------------------------------------------------------------
 
 void CImageBaseViewHelper::ShowRecordImages(CFormWindowViewHelper* source) {
-  const int32_t index = SetSourceRecord(source);
-  GoToImage(ID_IMAGE_JUMP, index);
-  ReopenImage();
-  m_listShown = true;
-  Invalidate(false);
+  SetSourceRecord(source, [this](int32_t index) {
+    GoToImage(ID_IMAGE_JUMP, index);
+    ReopenImage();
+    m_listShown = true;
+    Invalidate(false);
+  });
 }
 
 int CImageBaseViewHelper::GoToImage(UINT command, int32_t index) {
   CTX* ctx = Ctx();
+  // No paging through a list still being made.
+  if (m_listComing) return 0;
   if (m_list.Count() == 0) {
     ShowStatus();
     if (ctx) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_NO_IMAGES);
@@ -252,6 +284,7 @@ void CImageBaseViewHelper::ShowStatus() {
 
 void CImageBaseViewHelper::RunJumpToImage() {
   CTX* ctx = Ctx();
+  if (m_listComing) return;
   if (m_list.Count() == 0) {
     if (ctx) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_NO_IMAGES);
     return;

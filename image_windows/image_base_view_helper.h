@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {
   CFvarTNGDoc* Doc() const;
   const IMAGELIST& List() const { return m_list; }
   bool ListShown() const { return m_listShown; }
+  // Whether the list of the record shown is being made (its files found
+  // and counted away from the window).
+  bool ListComing() const { return m_listComing; }
 
   // CImageWindow.
   void ShowRecordImages(CFormWindowViewHelper* source) override;
@@ -98,7 +102,10 @@ class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {
 
   // The operations the image windows override.
   virtual void ClearImageList();
-  virtual void ReloadImageList(int32_t index);
+  // Makes the list of the window's record again; ListReloaded follows once
+  // it is made, with the index asked for.
+  void ReloadImageList(int32_t index);
+  virtual void ListReloaded(int32_t index) {}
   virtual void CloseImage() {}
   virtual void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) {}
   virtual int GoToImage(UINT command, int32_t index);
@@ -106,16 +113,24 @@ class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {
   virtual int ReopenImage() { return 0; }
   virtual int OpenImage(const std::string& imagePath, const std::string& annotationPath) { return 0; }
   virtual bool IsAnnotationEditor() const { return false; }
-  virtual int32_t LoadImageListFrom(CFormWindowViewHelper* source);
+  // Makes the list of another window's record or takes its list; `then`
+  // runs with the index of the entry to show once the list is made (at
+  // once for a list taken).
+  virtual void LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then);
   virtual int PrintImage(QPainter& painter, QPrinter& printer, const std::string& imagePath,
                          const std::string& annotationPath);
 
-  // The list of a record and of another window.
-  int32_t SetSourceRecord(CFormWindowViewHelper* source);
-  int32_t LoadImagesFromView(IMAGELIST& list, CFormWindowViewHelper* source);
-  int32_t AddBoxFieldImages(IMAGELIST& list, CFormWindowViewHelper& window, CBox* box);
-  int32_t AddEditBoxImages(IMAGELIST& list, CBox* box);
-  void LoadRecordImages(IMAGELIST& list, int32_t recno);
+  // The list of a record and of another window: the window takes the
+  // other's record and position at once, and `then` follows as
+  // LoadImageListFrom's.
+  void SetSourceRecord(CFormWindowViewHelper* source, std::function<void(int32_t)> then = {});
+  // What the list of another window is made of: its list, when it is an
+  // image window (the index its current entry), else the items of the
+  // Image fields its record shows (the index that of an item).
+  int32_t LoadImagesFromView(IMAGELIST& list, IMAGELISTITEMS& items, CFormWindowViewHelper* source);
+  int32_t AddBoxFieldImages(IMAGELISTITEMS& items, CFormWindowViewHelper& window, CBox* box);
+  int32_t AddEditBoxImages(IMAGELISTITEMS& items, CBox* box);
+  void ReadRecordItems(IMAGELISTITEMS& items, int32_t recno);
 
   // The status bar's image text and the frame's "Image i of n".
   void ShowStatus();
@@ -160,8 +175,17 @@ class CImageBaseViewHelper : public CPersistentViewHelper, public CImageWindow {
   // The window's record and position in the current set.
   void SetRecordAt(int32_t position);
   CTX* Ctx() const;
+  // Has the items' files found and counted away from the window and
+  // written into the list; `then` follows with the index of the entry of
+  // item `index`, while the window lives and asks for no other list. With
+  // no items, `then` follows at once with `index` as it stands.
+  void FinishImageList(IMAGELISTITEMS items, int32_t index, std::function<void(int32_t)> then);
 
   bool m_listShown = false;
+  bool m_listComing = false;
+  // Renewed with each list asked for: the answer for an older one, or one
+  // coming after the window, finds it expired.
+  std::shared_ptr<int> m_listWanted;
   IMAGELIST m_list;
   IMAGEPRINTSTATE m_print;
 

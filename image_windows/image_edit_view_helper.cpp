@@ -262,18 +262,21 @@ void CImageEditViewHelper::SetImagePath(int32_t index, const std::string& annota
   if (reload) CImageViewHelper::SetImagePath(index, annotationPath, reload);
 }
 
-int32_t CImageEditViewHelper::LoadImageListFrom(CFormWindowViewHelper* source) {
+void CImageEditViewHelper::LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then) {
   imgResetImageList(m_list);
   CloseImage();
   m_list.open = true;
   // The editor works on the list of the window it was opened from.
   auto* images = dynamic_cast<CImageBaseViewHelper*>(source);
-  if (!images) return 0;
-  imgCopyImageList(m_list, WindowKind(), images->List(), images->WindowKind());
-  // It shows the page as that window does: turned as it is (the turn is
-  // kept across the image opened next).
-  TakeRotation(images->GetRotation());
-  return images->List().current;
+  int32_t index = 0;
+  if (images) {
+    imgCopyImageList(m_list, WindowKind(), images->List(), images->WindowKind());
+    // It shows the page as that window does: turned as it is (the turn is
+    // kept across the image opened next).
+    TakeRotation(images->GetRotation());
+    index = images->List().current;
+  }
+  if (then) then(index);
 }
 
 void CImageEditViewHelper::ApplyShowAnnotations(int load) {

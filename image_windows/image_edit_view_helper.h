@@ -73,7 +73,7 @@ class CImageEditViewHelper : public CImageViewHelper {
   void ImageDelivered() override;
   void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) override;
   void CloseImage() override;
-  int32_t LoadImageListFrom(CFormWindowViewHelper* source) override;
+  void LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then) override;
   void ApplyShowAnnotations(int load) override;
   void PrepareAnnotationFont() override;
   int DrawAnnotations(QPainter& painter, const QRectF& target) override;

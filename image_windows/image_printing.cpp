@@ -55,6 +55,8 @@ int AskContinue(CTX& ctx, int32_t code, const std::string& path, uint16_t tail) 
 void CImageBaseViewHelper::ClearPrintState() { m_print = IMAGEPRINTSTATE{}; }
 
 void CImageBaseViewHelper::PrintImages() {
+  // The list of the record shown is still being made: nothing to print yet.
+  if (m_listComing) return;
   if (!PreparePrinting()) return;
   CFvarTNGApp* app = fwGetApp();
   CPrintDialog dialog(false, kImagePrintFlags);
@@ -147,7 +149,7 @@ bool CImageBaseViewHelper::NextRecordWithImages() {
     m_print.recno = m_print.sortSet->getRecno(m_print.setPosition);
     ++m_print.setPosition;
     if (m_print.recno == -1) continue;
-    LoadRecordImages(m_print.list, m_print.recno);
+    if (m_dbctx && m_print.recno > 0) imgLoadRecordImages(*m_dbctx, m_print.list, m_print.recno);
     if (m_print.list.Count() == 0) continue;
     m_print.imagesInRecord = m_print.list.Count();
     return true;

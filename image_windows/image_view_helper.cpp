@@ -91,12 +91,7 @@ void CImageViewHelper::OnDestroy() {
 
 void CImageViewHelper::ShowRecordImages(CFormWindowViewHelper* source) { CImageBaseViewHelper::ShowRecordImages(source); }
 
-int32_t CImageViewHelper::LoadImageListFrom(CFormWindowViewHelper* source) {
-  return CImageBaseViewHelper::LoadImageListFrom(source);
-}
-
-void CImageViewHelper::ReloadImageList(int32_t index) {
-  CImageBaseViewHelper::ReloadImageList(index);
+void CImageViewHelper::ListReloaded(int32_t index) {
   if (GoToImage(ID_IMAGE_JUMP, index)) ReopenImage();
   Repaint();
 }
@@ -251,15 +246,15 @@ int CImageViewHelper::PrintImage(QPainter& painter, QPrinter& printer, const std
 int CImageViewHelper::PaintBackground(QPainter& painter, const RECT& clip) {
   const QRect paint(clip.left, clip.top, clip.Width(), clip.Height());
   painter.fillRect(paint, QGuiApplication::palette().color(QPalette::Window));
-  if (!m_listShown) return 0;
-  if (m_image < 0 && (!m_loadError.empty() || m_loading)) {
+  if (!m_listShown && !m_listComing) return 0;
+  if (m_image < 0 && (!m_loadError.empty() || m_loading || m_listComing)) {
     // The error (or that the image is loading) in the picture's place, in
     // the window's visible part.
     CScrollView* view = View();
     const QPoint origin = view ? view->GetScrollPosition() : QPoint();
     const QRect place = QRect(origin, ClientSize()).adjusted(kErrorMargin, kErrorMargin, -kErrorMargin, -kErrorMargin);
     std::string told = m_loadError;
-    if (m_loading)
+    if (m_loading || m_listComing)
       if (CTX* ctx = Ctx()) wuLoadString(*ctx, told, IDS_LOADING_PICTURE);
     imgDrawLoadError(painter, place, told);
     return 0;

@@ -53,14 +53,13 @@ class CImageViewHelper : public CImageBaseViewHelper {
 
   // CImageBaseViewHelper.
   void ShowRecordImages(CFormWindowViewHelper* source) override;
-  void ReloadImageList(int32_t index) override;
+  void ListReloaded(int32_t index) override;
   void CloseImage() override;
   void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) override;
   int GoToImage(UINT command, int32_t index) override;
   int GetRotation() const override { return m_rotation; }
   int ReopenImage() override;
   int OpenImage(const std::string& imagePath, const std::string& annotationPath) override;
-  int32_t LoadImageListFrom(CFormWindowViewHelper* source) override;
   int PrintImage(QPainter& painter, QPrinter& printer, const std::string& imagePath,
                  const std::string& annotationPath) override;
   void Rotate(int angle, bool absolute) override;

@@ -158,27 +158,28 @@ void CThumbnailViewHelper::SetCurrent(int32_t index) {
   imgReadListEntry(m_list, m_list.current, m_list.entry);
 }
 
-int32_t CThumbnailViewHelper::LoadImageListFrom(CFormWindowViewHelper* source) {
+void CThumbnailViewHelper::LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then) {
   imgResetImageList(m_list);
   CloseImage();
   m_list.open = true;
-  auto* images = dynamic_cast<CImageBaseViewHelper*>(source);
-  if (images) {
-    imgCopyImageList(m_list, WindowKind(), images->List(), images->WindowKind());
-    SetCurrent(images->List().current);
-  }
-  ShowStatus();
-  if (m_list.entry.imagePath.empty() || m_list.Count() == 0)
-    if (CTX* ctx = Ctx()) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_NO_IMAGES);
-  m_listShown = true;
-  ComputeGeometry();
-  UpdateThumbScroll();
-  Repaint();
-  return 0;
+  // The thumbnails show the list of the image window they come from.
+  IMAGELISTITEMS items;
+  int32_t index = 0;
+  if (auto* images = dynamic_cast<CImageBaseViewHelper*>(source)) index = LoadImagesFromView(m_list, items, images);
+  FinishImageList(std::move(items), index, [this, then = std::move(then)](int32_t current) {
+    SetCurrent(current);
+    ShowStatus();
+    if (m_list.entry.imagePath.empty() || m_list.Count() == 0)
+      if (CTX* ctx = Ctx()) fwReportMessage(*ctx, FWMB_INFORMATION, IDS_NO_IMAGES);
+    m_listShown = true;
+    ComputeGeometry();
+    UpdateThumbScroll();
+    Repaint();
+    if (then) then(m_list.current);
+  });
 }
 
-void CThumbnailViewHelper::ReloadImageList(int32_t index) {
-  CImageBaseViewHelper::ReloadImageList(index);
+void CThumbnailViewHelper::ListReloaded(int32_t index) {
   SetCurrent(index);
   ComputeGeometry();
   UpdateThumbScroll();

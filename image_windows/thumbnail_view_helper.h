@@ -44,10 +44,10 @@ class CThumbnailViewHelper : public CImageBaseViewHelper {
 
   // CImageBaseViewHelper.
   void ClearImageList() override;
-  void ReloadImageList(int32_t index) override;
+  void ListReloaded(int32_t index) override;
   void CloseImage() override;
   void SetImagePath(int32_t index, const std::string& annotationPath, bool reload) override;
-  int32_t LoadImageListFrom(CFormWindowViewHelper* source) override;
+  void LoadImageListFrom(CFormWindowViewHelper* source, std::function<void(int32_t)> then) override;
   int GoToSetPosition(int32_t position) override;
   void ApplyShowAnnotations(int load) override;
 

@@ -2,6 +2,7 @@
 #include "imaging/image_list.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/strings.h"
 #include "engine/valid.h"
 #include "engine/values.h"
+#include "imaging/image_table.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ void WriteListEntry(IMAGELIST& list, const AnnotationTable& annotations, uint16_
 // last run of digits one up each time, leading zeros kept where the first
 // was written with them (scan009.tif, scan010.tif), as the engine's own
 // increment counts. Fewer when a name would pass the bound of a path.
-std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t files) {
+std::vector<std::string> SeriesNames(const std::string& first, int32_t files) {
   std::vector<std::string> names{first};
   size_t end = first.size();
   while (end > 0 && !(first[end - 1] >= '0' && first[end - 1] <= '9')) --end;
@@ -137,9 +139,9 @@ std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t
   while (start > 0 && first[start - 1] >= '0' && first[start - 1] <= '9') --start;
   if (start == end || end - start > 15) {
     // No digits, or too many for a plain number: the engine counts.
-    for (int32_t i = 1; i < files && ctx; ++i) {
+    for (int32_t i = 1; i < files; ++i) {
       std::string next = names.back();
-      if (vStrIncr(*ctx, next, kPathChars) != ST_OK) break;
+      if (vStrIncr(next, kPathChars) != ST_OK) break;
       names.push_back(std::move(next));
     }
     return names;
@@ -160,55 +162,84 @@ std::vector<std::string> SeriesNames(CTX* ctx, const std::string& first, int32_t
   return names;
 }
 
-}  // namespace
-
-int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
-                          uint16_t linkField, std::string_view subfolder) {
-  IMAGEPATHREC rec;
-  rec.header = owner;
-  if (!imgResolveImagePath(entryText, rec, subfolder)) return 0;
-  const int32_t before = list.Count();
+// The files of one item, its page counts left at 1.
+IMAGELISTFILES FindItemFiles(const IMAGELISTITEM& item) {
+  IMAGELISTFILES found;
+  found.named = imgResolveImagePathIn(item.text, found.rec, item.home, item.subfolder, item.win3x);
+  if (!found.named) return found;
   // A series is cut at a bound: a record can name billions of files.
-  const int32_t files = std::clamp(rec.pageCount, 1, kImgMaxSeries);
-  const std::vector<std::string> names = SeriesNames(dbctx.Ctx(), rec.name + rec.extension, files);
-  std::vector<std::string> paths;
-  paths.reserve(names.size());
-  for (const std::string& name : names) paths.push_back(rec.directory + name);
-  const std::vector<int32_t> counts = imgGetPageCounts(paths);
-  const AnnotationTable annotations(owner, names.size());
+  found.names = SeriesNames(found.rec.name + found.rec.extension, std::clamp(found.rec.pageCount, 1, kImgMaxSeries));
+  found.pages.assign(found.names.size(), 1);
+  return found;
+}
+
+// The textbase that holds an item's field, as the window's context reaches
+// it now.
+CDBHeader* ItemOwner(CDBCtx& dbctx, const IMAGELISTITEM& item) {
+  if (!item.linkField) return dbctx.engPrimaryDBh();
+  CDBHeader* owner = lnkGetLinkedTB(dbctx, item.linkField);
+  if (!owner)
+    if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, nullptr);
+  return owner;
+}
+
+// The entries of one item: one per page of each of its files, at most the
+// bound.
+void WriteItemFiles(CDBCtx& dbctx, IMAGELIST& list, const IMAGELISTITEM& item, const IMAGELISTFILES& found) {
+  if (!found.named) return;
+  const int32_t before = list.Count();
+  CDBHeader* owner = ItemOwner(dbctx, item);
+  const AnnotationTable annotations(owner, found.names.size());
+  IMAGEPATHREC rec = found.rec;
+  rec.header = owner;
   // A series longer than the bound shows its first files; pages past the
   // bound are cut as well.
-  bool cut = rec.pageCount > files;
+  bool cut = rec.pageCount > kImgMaxSeries;
   bool full = false;
-  for (size_t i = 0; i < names.size() && !full; ++i) {
+  for (size_t i = 0; i < found.names.size() && !full; ++i) {
     IMAGEPATHREC each = rec;
     if (i > 0) {
       // The extension is where the first file had one, counted or not.
-      const size_t dot = rec.extension.empty() ? std::string::npos : names[i].rfind('.');
-      each.name = dot == std::string::npos ? names[i] : names[i].substr(0, dot);
-      each.extension = dot == std::string::npos ? std::string() : names[i].substr(dot);
+      const std::string& name = found.names[i];
+      const size_t dot = rec.extension.empty() ? std::string::npos : name.rfind('.');
+      each.name = dot == std::string::npos ? name : name.substr(0, dot);
+      each.extension = dot == std::string::npos ? std::string() : name.substr(dot);
     }
-    const int32_t pages = counts[i];
+    const int32_t pages = found.pages[i];
     for (int32_t page = 0; page < pages; ++page) {
       if (list.Count() - before >= kImgMaxSeries) {
         cut = full = true;
         break;
       }
-      WriteListEntry(list, annotations, field, linkField, page, pages, each);
+      WriteListEntry(list, annotations, item.field, item.linkField, page, pages, each);
     }
   }
   if (cut && dbctx.Ctx() && list.note.empty())
-    wuLoadString(*dbctx.Ctx(), list.note, IDS_SERIES_CUT, std::string(entryText), std::max(rec.pageCount, files),
-                 kImgMaxSeries);
-  return list.Count() - before;
+    wuLoadString(*dbctx.Ctx(), list.note, IDS_SERIES_CUT, item.text, rec.pageCount, kImgMaxSeries);
 }
 
-int32_t imgAddFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno, CDBHeader* owner, uint16_t field,
-                          uint16_t linkField) {
+}  // namespace
+
+bool imgAddEntryItem(IMAGELISTITEMS& items, std::string_view entryText, const CDBHeader* owner, uint16_t field,
+                     uint16_t linkField, std::string_view subfolder) {
+  IMAGELISTITEM item;
+  item.win3x = imgWin3xFileNames();
+  if (!imgEntryNamesAFile(entryText, item.win3x)) return false;
+  item.text = std::string(entryText);
+  item.field = field;
+  item.linkField = linkField;
+  item.home = owner ? owner->folder : std::string();
+  item.subfolder = std::string(subfolder);
+  items.push_back(std::move(item));
+  return true;
+}
+
+int32_t imgAddFieldItems(CDBCtx& dbctx, IMAGELISTITEMS& items, int32_t recno, const CDBHeader* owner, uint16_t field,
+                         uint16_t linkField) {
   if (!owner || lnkTestFieldAccess(dbctx, field, linkField) == 0) return 0;
   const FLDDEF* def = owner->Field(field);
   if (!def || def->type != FT_IMAGE) return 0;
-  const int32_t before = list.Count();
+  const size_t before = items.size();
   const int32_t linked = linkField ? std::max<int32_t>(1, lnkGetLinkEntryCnt(dbctx, recno, linkField)) : 1;
   if (linkField)
     if (CTX* ctx = dbctx.Ctx()) uResetError(*ctx, nullptr);
@@ -222,11 +253,11 @@ int32_t imgAddFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno, CDBHead
       size_t end = value.find(kEntrySeparator, start);
       if (end == std::string::npos) end = value.size();
       if (end > start)
-        imgAddEntryImages(dbctx, list, std::string_view(value).substr(start, end - start), owner, field, linkField, subfolder);
+        imgAddEntryItem(items, std::string_view(value).substr(start, end - start), owner, field, linkField, subfolder);
       start = end + 1;
     }
   }
-  return list.Count() - before;
+  return static_cast<int32_t>(items.size() - before);
 }
 
 bool imgIsUsableField(const CDBHeader& header, uint16_t field) {
@@ -234,10 +265,10 @@ bool imgIsUsableField(const CDBHeader& header, uint16_t field) {
   return def && (def->flags & (FF_HIDDEN | FF_GONE)) == 0;
 }
 
-int32_t imgAddLinkedFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno) {
+int32_t imgAddLinkedFieldItems(CDBCtx& dbctx, IMAGELISTITEMS& items, int32_t recno) {
   CDBHeader* primary = dbctx.engPrimaryDBh();
   if (!primary) return 0;
-  const int32_t before = list.Count();
+  const size_t before = items.size();
   for (uint16_t link = 1; link <= primary->FieldCount(); ++link) {
     if (!imgIsUsableField(*primary, link) || primary->Field(link)->type != FT_LINK) continue;
     CDBHeader* linked = lnkGetLinkedTB(dbctx, link);
@@ -246,17 +277,75 @@ int32_t imgAddLinkedFieldImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno) {
       continue;
     }
     for (uint16_t field = 1; field <= linked->FieldCount(); ++field)
-      imgAddFieldImages(dbctx, list, recno, linked, field, link);
+      imgAddFieldItems(dbctx, items, recno, linked, field, link);
+  }
+  return static_cast<int32_t>(items.size() - before);
+}
+
+int32_t imgReadRecordItems(CDBCtx& dbctx, IMAGELISTITEMS& items, int32_t recno) {
+  CDBHeader* primary = dbctx.engPrimaryDBh();
+  if (!primary || recno <= 0) return 0;
+  const size_t before = items.size();
+  for (uint16_t field = 1; field <= primary->FieldCount(); ++field)
+    imgAddFieldItems(dbctx, items, recno, primary, field, 0);
+  imgAddLinkedFieldItems(dbctx, items, recno);
+  return static_cast<int32_t>(items.size() - before);
+}
+
+std::vector<IMAGELISTFILES> imgFindListFiles(const IMAGELISTITEMS& items, bool multiplePages) {
+  std::vector<IMAGELISTFILES> files;
+  files.reserve(items.size());
+  std::vector<std::string> paths;
+  for (const IMAGELISTITEM& item : items) {
+    files.push_back(FindItemFiles(item));
+    for (const std::string& name : files.back().names) paths.push_back(files.back().rec.directory + name);
+  }
+  // Counted all at once: the files of every item share the threads and
+  // the one clock limit.
+  if (!multiplePages || paths.empty()) return files;
+  const std::vector<int32_t> counts = imgCountPagesAway(paths);
+  size_t next = 0;
+  for (IMAGELISTFILES& found : files)
+    for (int32_t& pages : found.pages) pages = counts[next++];
+  return files;
+}
+
+void imgRequestListFiles(std::weak_ptr<const void> wanted, IMAGELISTITEMS items,
+                         std::function<void(const IMAGELISTITEMS&, const std::vector<IMAGELISTFILES>&)> done) {
+  // The preference is read here: the loading thread reads no options.
+  const bool multiplePages = imgMultiplePages();
+  struct Work {
+    IMAGELISTITEMS items;
+    std::vector<IMAGELISTFILES> files;
+  };
+  auto work = std::make_shared<Work>();
+  work->items = std::move(items);
+  imgRequestWork(
+      wanted, [work, multiplePages] { work->files = imgFindListFiles(work->items, multiplePages); },
+      [work, wanted, done = std::move(done)] {
+        if (!wanted.expired()) done(work->items, work->files);
+      });
+}
+
+int32_t imgWriteListFiles(CDBCtx& dbctx, IMAGELIST& list, const IMAGELISTITEMS& items,
+                          const std::vector<IMAGELISTFILES>& files, std::vector<int32_t>* firsts) {
+  const int32_t before = list.Count();
+  for (size_t i = 0; i < items.size() && i < files.size(); ++i) {
+    if (firsts) firsts->push_back(list.Count());
+    WriteItemFiles(dbctx, list, items[i], files[i]);
   }
   return list.Count() - before;
 }
 
+int32_t imgAddEntryImages(CDBCtx& dbctx, IMAGELIST& list, std::string_view entryText, CDBHeader* owner, uint16_t field,
+                          uint16_t linkField, std::string_view subfolder) {
+  IMAGELISTITEMS items;
+  if (!imgAddEntryItem(items, entryText, owner, field, linkField, subfolder)) return 0;
+  return imgWriteListFiles(dbctx, list, items, imgFindListFiles(items, imgMultiplePages()));
+}
+
 int32_t imgLoadRecordImages(CDBCtx& dbctx, IMAGELIST& list, int32_t recno) {
-  CDBHeader* primary = dbctx.engPrimaryDBh();
-  if (!primary || recno <= 0) return 0;
-  const int32_t before = list.Count();
-  for (uint16_t field = 1; field <= primary->FieldCount(); ++field)
-    imgAddFieldImages(dbctx, list, recno, primary, field, 0);
-  imgAddLinkedFieldImages(dbctx, list, recno);
-  return list.Count() - before;
+  IMAGELISTITEMS items;
+  imgReadRecordItems(dbctx, items, recno);
+  return imgWriteListFiles(dbctx, list, items, imgFindListFiles(items, imgMultiplePages()));
 }

@@ -137,6 +137,14 @@ class Delivery {
 };
 std::atomic<int32_t> Delivery::g_pending{0};
 
+// Hands an answer to the thread that asked, through its event loop; should
+// the application be gone first, the answer is dropped (its image freed
+// with it).
+void DeliverLater(std::shared_ptr<Delivery> delivery) {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [delivery = std::move(delivery)] { delivery->Deliver(); }, Qt::QueuedConnection);
+}
+
 // How long past its clock limit a load may go before its waiter leaves it:
 // a read stuck in the kernel (a hung mount) looks at no limit.
 constexpr std::chrono::milliseconds kWaitGrace(1000);
@@ -225,12 +233,7 @@ void RequestPage(std::optional<std::weak_ptr<const void>> wanted, const std::str
     } else {
       loaded.format = IMGERR_NOT_FOUND;
     }
-    // Delivered on the thread that asked, through its event loop; should
-    // the application be gone first, the answer is dropped (its image
-    // freed with it).
-    if (QCoreApplication* app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [delivery] { delivery->Deliver(); }, Qt::QueuedConnection);
-    delivery.reset();
+    DeliverLater(std::move(delivery));
   });
 }
 
@@ -246,9 +249,21 @@ void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& pa
   RequestPage(std::move(wanted), path, page, pageCount, skipPdf, std::move(done));
 }
 
+void imgRequestWork(std::weak_ptr<const void> wanted, std::function<void()> work, std::function<void()> done) {
+  auto delivery = std::make_shared<Delivery>([done = std::move(done)](IMGLOADED&) { done(); });
+  LoadThread::Instance().Post([delivery, wanted = std::move(wanted), work = std::move(work)]() mutable {
+    if (!wanted.expired()) work();
+    DeliverLater(std::move(delivery));
+  });
+}
+
 int32_t imgPendingRequests() { return Delivery::g_pending.load(); }
 
 std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths) {
+  return imgMultiplePages() ? imgCountPagesAway(paths) : std::vector<int32_t>(paths.size(), 1);
+}
+
+std::vector<int32_t> imgCountPagesAway(const std::vector<std::string>& paths) {
   struct Counts {
     std::mutex mutex;
     std::condition_variable ended;
@@ -257,11 +272,9 @@ std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths) {
   };
   std::vector<int32_t> ones(paths.size(), 1);
   if (paths.empty()) return ones;
-  // Counting only when the preference asks for pages, and on threads of
-  // their own: a load in the loading thread's queue does not hold them up,
-  // a file that hangs its reader holds no one, and a long series is
-  // counted in parts at once.
-  if (!imgMultiplePages()) return ones;
+  // Counted on threads of their own: a load in the loading thread's queue
+  // does not hold them up, a file that hangs its reader holds no one, and
+  // a long series is counted in parts at once.
   constexpr size_t kPerThread = 512;
   const size_t parts =
       std::clamp<size_t>(paths.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));

@@ -75,15 +75,15 @@ int32_t imgParsePageCount(std::string_view text) {
   return seenDigits ? static_cast<int32_t>(count) : 0;
 }
 
-bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::string_view subfolder) {
-  const CDBHeader* header = rec.header;
-  rec = IMAGEPATHREC{};
-  rec.header = header;
+namespace {
+
+// The entry's words alone, no file looked at: the name, its count, and the
+// folder it gives (`folder`, with its final '/'). False for an empty entry.
+bool ParseEntry(std::string_view entryText, IMAGEPATHREC& rec, std::string& folder, bool win3x) {
   std::string entry(TrimBlanks(entryText));
   if (entry.empty()) return false;
-  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
   int32_t count = 0;
-  if (!options || options->Win3xFileName == 0) {
+  if (!win3x) {
     const size_t close = entry.size() > 1 && entry.front() == '"' ? entry.find('"', 1) : std::string::npos;
     if (close != std::string::npos) {
       count = imgParsePageCount(std::string_view(entry).substr(close + 1));
@@ -113,14 +113,41 @@ bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::str
     rest = entry.substr(2);
     rec.driveGiven = true;
   }
-  std::string folder;
   SplitPath(rest, folder, rec.name, rec.extension);
   const bool digit = std::any_of(rec.name.begin(), rec.name.end(), IsDigit) ||
                      std::any_of(rec.extension.begin(), rec.extension.end(), IsDigit);
   rec.pageCount = count > 1 && !digit ? 1 : count;
   rec.directoryGiven = rec.driveGiven || !folder.empty();
+  return true;
+}
 
-  const std::string home = header ? WithFinalSlash(header->folder) : std::string();
+}  // namespace
+
+bool imgEntryNamesAFile(std::string_view entry, bool win3x) {
+  IMAGEPATHREC rec;
+  std::string folder;
+  return ParseEntry(entry, rec, folder, win3x);
+}
+
+bool imgWin3xFileNames() {
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  return options && options->Win3xFileName != 0;
+}
+
+bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::string_view subfolder) {
+  const CDBHeader* header = rec.header;
+  const bool found = imgResolveImagePathIn(entryText, rec, header ? header->folder : std::string(), subfolder,
+                                           imgWin3xFileNames());
+  rec.header = header;
+  return found;
+}
+
+bool imgResolveImagePathIn(std::string_view entryText, IMAGEPATHREC& rec, const std::string& homeFolder,
+                           std::string_view subfolder, bool win3x) {
+  rec = IMAGEPATHREC{};
+  std::string folder;
+  if (!ParseEntry(entryText, rec, folder, win3x)) return false;
+  const std::string home = homeFolder.empty() ? std::string() : WithFinalSlash(homeFolder);
   const std::string file = rec.name + rec.extension;
   std::vector<std::string> folders;
   if (!rec.directoryGiven) {

@@ -277,6 +277,14 @@ struct IMAGEPATHREC {
 bool imgResolveImagePath(std::string_view entry, IMAGEPATHREC& rec, std::string_view subfolder);
 // The same, answering the path only (picture boxes); empty for an empty entry.
 std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder);
+// The same from plain values, on any thread: `home` the textbase's folder,
+// `win3x` the Win3xFileName preference (imgWin3xFileNames); the record's
+// header is left null.
+bool imgResolveImagePathIn(std::string_view entry, IMAGEPATHREC& rec, const std::string& home,
+                           std::string_view subfolder, bool win3x);
+// Whether the entry names a file at all, by its words alone (it resolves).
+bool imgEntryNamesAFile(std::string_view entry, bool win3x);
+bool imgWin3xFileNames();
 // The number the page-count parser finds in `text` (one run of digits and
 // no letters up to the first blank after it; U+00A0 is not a blank); 0
 // when there is none.

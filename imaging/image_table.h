@@ -6,10 +6,12 @@
 #include <QLoggingCategory>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "imaging/image_services.h"
 
@@ -43,6 +45,9 @@ QSize imgDecodeSizeHint();
 // cannot be read or is no regular file, at most kImgMaxSeries.
 bool imgMultiplePages();
 int32_t imgCountPagesHere(const std::string& path);
+// The page counts of several files whatever the preference, as
+// imgGetPageCounts counts them.
+std::vector<int32_t> imgCountPagesAway(const std::vector<std::string>& paths);
 // Loads the page on this thread, decoding within `hint` when it is valid
 // (image_services.cpp): under the imaging lock, from the start of its
 // decoding to its handle, within the load's budget. Answers as
@@ -53,6 +58,11 @@ int32_t imgLoadPageHere(const std::string& path, int32_t page, int32_t pageCount
 // is left to end on its own, its image freed); the progress is relayed to
 // this thread's callback (image_load_thread.cpp).
 int32_t imgLoadPageAway(const std::string& path, int32_t page, int32_t pageCount, ProgressHook progress, QSize hint);
+// Work for a window on the loading thread, behind the loads asked before
+// it: `work` runs there unless `wanted` has expired by then, and `done`
+// later on this thread's event loop, counted in imgPendingRequests until
+// it is called (or dropped with the application).
+void imgRequestWork(std::weak_ptr<const void> wanted, std::function<void()> work, std::function<void()> done);
 // The image of a handle, shared with the caller; null when not loaded.
 std::shared_ptr<const LoadedImage> FindImage(int32_t handle);
 // Puts a processed image in the place of the handle's (its size and depth

@@ -33,6 +33,10 @@ STATUS addMonths(VDATE& date, int64_t months) {
 
 STATUS vStrIncr(CTX& ctx, std::string& text, size_t maxChars, int32_t by) {
   (void)ctx;
+  return vStrIncr(text, maxChars, by);
+}
+
+STATUS vStrIncr(std::string& text, size_t maxChars, int32_t by) {
   const size_t slash = text.find_last_of("/\\");
   const size_t from = slash == std::string::npos ? 0 : slash + 1;
   // The last run of digits after `from`; none: an empty run at the end.

@@ -4,13 +4,16 @@
 // meanwhile (a timer, the posted Window > Close and File > Close, the
 // Command object's closeWindow, closeTextbase and nextRecord, quitting):
 // no crash, the event loop answering until then, the window that remains
-// shows its record's picture or why not, and no image is left held. Files that never answer (a FIFO, a device) and a series of
-// two billion files, with the window's timers and a key watched throughout.
+// shows its record's picture or why not, and no image is left held. Files
+// that never answer (a FIFO, a device), a series of two billion files and
+// one of files slow to count, with the window's timers and a key watched
+// throughout: the record's list is made away from the window too.
 //
 // The Command object's members come over a private session bus from a
 // separate client process, as another program's calls would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,15 +114,30 @@ class Watch {
   int keys_ = 0;
 };
 
-// The window that loads record 1's picture.
-enum class Loader { PictureBox, ImageWindow, Thumbnails };
+// The window that loads record 1's picture, or (ImageList) the image
+// window making the list of a record whose files are slow to count.
+enum class Loader { PictureBox, ImageWindow, Thumbnails, ImageList };
 const char* LoaderName(Loader loader) {
   switch (loader) {
     case Loader::PictureBox: return "picture box, ";
     case Loader::ImageWindow: return "image window, ";
     case Loader::Thumbnails: return "thumbnails, ";
+    case Loader::ImageList: return "image list, ";
   }
   return "";
+}
+
+// A series of files each slow to count (a PDF's pages): eight counting
+// threads take a quarter of a second over it, more on fewer processors,
+// as a folder on a slow mount would. Its entry.
+constexpr int kSlowFiles = 10000;
+std::string WriteSlowSeries(const std::function<std::string(const std::string&)>& file) {
+  if (!WritePdfPages(file("slow00001.pdf"), {Qt::red})) return {};
+  for (int i = 2; i <= kSlowFiles; ++i) {
+    const std::string name = file(QString::asprintf("slow%05d.pdf", i).toStdString());
+    if (::link(file("slow00001.pdf").c_str(), name.c_str()) != 0) return {};
+  }
+  return "slow00001.pdf " + std::to_string(kSlowFiles);
 }
 
 // Records 1 and 2 of "pics" name the fan-out PDF and a red PNG.
@@ -168,17 +186,19 @@ class PictureLoadSeams : public ImageWindowTest {
   std::unique_ptr<bustest::PrivateBus> bus;
   std::unique_ptr<bustest::Client> client;
   QString command;
-  std::string ScanPath(int32_t recno) { return File(recno == 1 ? "fan.pdf" : "red.png"); }
+  std::string ScanPath(int32_t recno) { return File(recno == 1 ? firstScan : "red.png"); }
+  std::string firstScan = "fan.pdf";
   CThumbnailView* Thumbs() { return dynamic_cast<CThumbnailView*>(doc->FindViewOfKind(KIND_THUMBNAILS)); }
 
   // Opens "pics" with the window that loads record 1's picture (the
   // display window's picture box, the image window, or the thumbnails over
-  // it), lets the closer come into the load (150 ms; the thumbnails, whose
-  // page waits behind the image window's, 400 ms), and checks that the
-  // event loop answered until then and what is left.
+  // it) or its list, lets the closer come into the load (150 ms; the
+  // thumbnails, whose page waits behind the image window's, 400 ms), and
+  // checks that the event loop answered until then and what is left.
   void CloseDuringALoad(Loader loader, const Closer& closer) {
     SCOPED_TRACE(std::string(LoaderName(loader)) + closer.name);
     const bool imageWindow = loader != Loader::PictureBox;
+    const bool list = loader == Loader::ImageList;
     const size_t held = imgLoadedCount();
     if (closer.commandMember) {
       StartClient();
@@ -209,7 +229,7 @@ class PictureLoadSeams : public ImageWindowTest {
     qint64 idleGap = 0, tickGap = 0;
     Watch watch;
     QTimer::singleShot(loader == Loader::Thumbnails ? 400 : 150, [&] {
-      loading = imgPendingRequests() > 0;
+      loading = list ? Images() && Images()->ImageHelper().ListComing() : imgPendingRequests() > 0;
       idleGap = watch.IdleGap();
       tickGap = watch.TickGap();
       fired = true;
@@ -239,9 +259,11 @@ class PictureLoadSeams : public ImageWindowTest {
     if (CImageView* images = imageWindow && doc ? Images() : nullptr) {
       CImageViewHelper& helper = images->ImageHelper();
       EXPECT_FALSE(helper.IsLoading());
+      EXPECT_FALSE(helper.ListComing());
       if (display) {
         EXPECT_EQ(helper.GetRecno(), display->GetRecno()) << "the image window follows the display";
       }
+      EXPECT_EQ(helper.List().Count(), list && helper.GetRecno() == 1 ? kSlowFiles : 1) << "its record's list";
       EXPECT_EQ(helper.List().entry.imagePath, ScanPath(helper.GetRecno()));
       EXPECT_TRUE(helper.ImageHandle() >= 0 || !helper.LoadError().empty());
       shown += helper.ImageHandle() >= 0;
@@ -287,10 +309,23 @@ TEST_F(PictureLoadSeams, TheThumbnailsMetByClosersAndMoversWhileTheyLoad) {
   }
 }
 
+TEST_F(PictureLoadSeams, TheImageWindowMetByClosersAndMoversWhileItsListIsMade) {
+  firstScan = "slow00001.pdf";
+  const std::string slow = WriteSlowSeries([this](const std::string& name) { return File(name); });
+  ASSERT_FALSE(slow.empty());
+  ScanOfRecord(1, slow);
+  for (const Closer& closer : Closers()) {
+    if (!AfxGetMainWnd()) break;
+    CloseDuringALoad(Loader::ImageList, closer);
+  }
+}
+
 TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
   const std::string fifo = File("pipe.png");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_TRUE(WritePng(File("red001.png"), Filled(40, 20, Qt::red)));
+  const std::string slow = WriteSlowSeries([this](const std::string& name) { return File(name); });
+  ASSERT_FALSE(slow.empty());
   const std::string notAFile = "' is not a regular file";
   struct Case {
     const char* name;
@@ -303,6 +338,7 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
       {"two billion files", "red001.png 2000000000",
        "Image entry 'red001.png 2000000000' names a series longer than can be shown (count: 2000000000); shown: the "
        "first 10000."},
+      {"files slow to count", slow, ""},
   };
   ScanOfRecord(1, "red.png");
   for (const Case& c : cases) {
@@ -321,9 +357,10 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     SettlePictures();
     Watch watch;
     Main()->SendMessage(WM_COMMAND, 59654);
+    EXPECT_TRUE(Images()->ImageHelper().ListComing()) << "the record's list is made away from the window";
     QElapsedTimer clock;
     clock.start();
-    SettlePictures([&] { return clock.elapsed() > 600; });
+    SettlePictures([&] { return clock.elapsed() > 600 && !Images()->ImageHelper().ListComing(); });
     EXPECT_LT(watch.IdleGap(), 200) << "idle work went on";
     EXPECT_LT(watch.TickGap(), 200) << "the timer ticked";
     EXPECT_GT(watch.Keys(), 3);
@@ -337,6 +374,12 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
       EXPECT_EQ(box->LoadError().substr(0, c.told.size()), c.told);
       EXPECT_FALSE(box->IsHidden());
       EXPECT_EQ(images.LoadError().substr(0, c.told.size()), c.told) << "the image window's place says so too";
+    } else if (c.told.empty()) {
+      ASSERT_EQ(images.List().Count(), kSlowFiles) << "each file listed";
+      EXPECT_EQ(images.List().entries.back().imagePath, File("slow10000.pdf"));
+      EXPECT_EQ(images.List().note, "");
+      EXPECT_TRUE(box->IsImageLoaded()) << "the first file of the series";
+      EXPECT_GE(images.ImageHandle(), 0);
     } else {
       EXPECT_EQ(images.List().Count(), kImgMaxSeries);
       EXPECT_EQ(images.List().note, c.told);
