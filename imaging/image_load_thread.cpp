@@ -206,12 +206,15 @@ namespace {
 
 // A request; with `wanted` given, one whose receiver has let it go by the
 // time the thread comes to it is answered without touching the file.
-void RequestPage(std::optional<std::weak_ptr<const void>> wanted, const std::string& path, int32_t page,
+// The path comes from `locate`, called on the loading thread.
+void RequestPage(std::optional<std::weak_ptr<const void>> wanted, std::function<std::string()> locate, int32_t page,
                  int32_t pageCount, bool skipPdf, std::function<void(IMGLOADED&)> done) {
   auto delivery = std::make_shared<Delivery>(std::move(done));
-  LoadThread::Instance().Post([delivery, wanted = std::move(wanted), path, page, pageCount, skipPdf,
-                               hint = imgDecodeSizeHint()]() mutable {
+  LoadThread::Instance().Post([delivery, wanted = std::move(wanted), locate = std::move(locate), page, pageCount,
+                               skipPdf, hint = imgDecodeSizeHint()]() mutable {
     IMGLOADED& loaded = delivery->loaded;
+    loaded.path = locate();
+    const std::string& path = loaded.path;
     const bool givenUp = wanted && wanted->expired();
     loaded.code = givenUp ? 0 : imgCheckRegularFile(path, &loaded.missing);
     if (givenUp) {
@@ -241,12 +244,21 @@ void RequestPage(std::optional<std::weak_ptr<const void>> wanted, const std::str
 
 void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bool skipPdf,
                     std::function<void(IMGLOADED&)> done) {
-  RequestPage(std::nullopt, path, page, pageCount, skipPdf, std::move(done));
+  RequestPage(std::nullopt, [path] { return path; }, page, pageCount, skipPdf, std::move(done));
 }
 
 void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& path, int32_t page, int32_t pageCount,
                          bool skipPdf, std::function<void(IMGLOADED&)> done) {
-  RequestPage(std::move(wanted), path, page, pageCount, skipPdf, std::move(done));
+  RequestPage(std::move(wanted), [path] { return path; }, page, pageCount, skipPdf, std::move(done));
+}
+
+void imgRequestEntryPage(std::string entry, std::string home, std::string subfolder, bool win3x,
+                         std::function<void(IMGLOADED&)> done) {
+  auto locate = [entry = std::move(entry), home = std::move(home), subfolder = std::move(subfolder), win3x] {
+    IMAGEPATHREC rec;
+    return imgResolveImagePathIn(entry, rec, home, subfolder, win3x) ? rec.Path() : std::string();
+  };
+  RequestPage(std::nullopt, std::move(locate), 0, 1, false, std::move(done));
 }
 
 void imgRequestWork(std::weak_ptr<const void> wanted, std::function<void()> work, std::function<void()> done) {

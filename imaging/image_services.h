@@ -121,6 +121,7 @@ struct IMGLOADED {
   int32_t code = 0;           // 0, or the error code of the load
   int format = 0;             // IMGFMT_*, or IMGERR_NOT_FOUND
   bool missing = false;       // no file at all at the path
+  std::string path;           // the file asked for (as found, for an entry)
 };
 // Asks for a page (as imgLoadImagePage) on the loading thread and returns
 // at once: everything that touches the file (its format, the page) is done
@@ -137,6 +138,11 @@ void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bo
 // code 0) goes to `done` as any other.
 void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& path, int32_t page, int32_t pageCount,
                          bool skipPdf, std::function<void(IMGLOADED&)> done);
+// The same for the first page of an image field's entry: the file is
+// found on the loading thread as imgResolveImagePathIn finds it (`home`
+// the textbase's folder), and its path comes back with the page.
+void imgRequestEntryPage(std::string entry, std::string home, std::string subfolder, bool win3x,
+                         std::function<void(IMGLOADED&)> done);
 // The requests asked for and not yet delivered (or dropped).
 int32_t imgPendingRequests();
 // The load budget of the loads from now on, in milliseconds of processor

@@ -132,7 +132,7 @@ std::string CPictureBox::PlaceholderPath() const {
   return path;
 }
 
-std::string CPictureBox::ChoosePath() {
+CPictureBox::Chosen CPictureBox::ChooseSource() {
   const FBOXITEM& item = Source();
   std::string path;
   std::string second;
@@ -165,8 +165,25 @@ std::string CPictureBox::ChoosePath() {
       tcatfname(name, menu->GetMenuFileDirectory(), FK_AS_GIVEN, path);
     }
   }
-  if (!path.empty() && header) path = imgResolveImagePath(path, header, second);
-  return path;
+  Chosen chosen;
+  if (path.empty() || (header && !imgEntryNamesAFile(path, imgWin3xFileNames()))) return chosen;
+  chosen.text = std::move(path);
+  if (header) {
+    chosen.found = true;
+    chosen.home = header->folder;
+    chosen.subfolder = std::move(second);
+  }
+  return chosen;
+}
+
+std::string CPictureBox::Chosen::Key() const {
+  return found ? text + '\n' + home + '\n' + subfolder : text;
+}
+
+std::string CPictureBox::Chosen::Path() const {
+  if (!found) return text;
+  IMAGEPATHREC rec;
+  return imgResolveImagePathIn(text, rec, home, subfolder, imgWin3xFileNames()) ? rec.Path() : std::string();
 }
 
 void CPictureBox::Refresh() {
@@ -178,12 +195,12 @@ void CPictureBox::Refresh() {
     SetHidden(true);
     return;
   }
-  std::string path = ChoosePath();
-  if (path.empty() && OnDesign()) {
-    path = PlaceholderPath();
+  Chosen chosen = ChooseSource();
+  if (chosen.text.empty() && OnDesign()) {
+    chosen.text = PlaceholderPath();
     m_placeholderUsed = true;
   }
-  if (path.empty()) {
+  if (chosen.text.empty()) {
     FreeImage();
     m_imagePath.clear();
     const bool keep = (m_viewFlags & BOXV_WRITE_ONLY) && helper && helper->m_layoutKind == LAYOUT_TABULAR;
@@ -192,12 +209,45 @@ void CPictureBox::Refresh() {
   }
   // The image shown already is not read again, nor is one refused already
   // (it would take its whole budget again), nor one on its way.
-  if (path == m_imagePath && (m_imageHandle >= 0 || (!m_loadError.empty() && !OnDesign()) || m_loading)) {
+  const std::string key = chosen.Key();
+  if (key == m_chosenKey && (m_imageHandle >= 0 || (!m_loadError.empty() && !OnDesign()) || m_loading)) {
     m_imageLoaded = m_imageHandle >= 0;
     SetHidden(false);
     return;
   }
-  LoadImage(path);
+  if (chosen.found && LoadsAway() && !(m_viewFlags & (BOXV_WRITE_ONLY | BOXV_POSITIONED))) {
+    // An image field's entry is looked for on the loading thread as well:
+    // the folders it may lie in can be on a mount that hangs.
+    FreeImage();
+    m_imagePath.clear();
+    AskAway([&chosen](std::function<void(IMGLOADED&)> done) {
+      imgRequestEntryPage(chosen.text, chosen.home, chosen.subfolder, imgWin3xFileNames(), std::move(done));
+    });
+  } else {
+    LoadImage(chosen.Path());
+  }
+  m_chosenKey = key;
+}
+
+void CPictureBox::AskAway(const std::function<void(std::function<void(IMGLOADED&)>)>& ask) {
+  // The window goes on while the picture loads; its place says so. The
+  // answer is taken only by this box, while it still wants this request.
+  m_loading = true;
+  SetHidden(false);
+  if (QWidget* widget = GetWidget()) widget->update();
+  const std::weak_ptr<int> alive = m_alive;
+  const uint32_t request = m_request;
+  // The gray mode of Scale to Gray, as a load waited for takes it.
+  CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
+  const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
+  if (const auto* app = dynamic_cast<CAppContext*>(ctx); app && app->appOptions) options = app->appOptions.get();
+  imgSetGrayScaling(options && options->ScaleToGray == 1);
+  ask([this, alive, request](IMGLOADED& loaded) {
+    if (alive.expired() || m_request != request) return;
+    m_imagePath = loaded.path;
+    TakeLoaded(loaded);
+    if (CFormWindowViewHelper* helper = Helper()) helper->PictureArrived();
+  });
 }
 
 bool CPictureBox::LoadsAway() const {
@@ -217,22 +267,7 @@ bool CPictureBox::LoadImage(const std::string& path) {
   }
   CTX* ctx = DbCtx() && DbCtx()->Ctx() ? DbCtx()->Ctx() : g_engineCtx;
   if (ctx && LoadsAway()) {
-    // The window goes on while the picture loads; its place says so. The
-    // answer is taken only by this box, while it still wants this file.
-    m_loading = true;
-    SetHidden(false);
-    if (QWidget* widget = GetWidget()) widget->update();
-    const std::weak_ptr<int> alive = m_alive;
-    const uint32_t request = m_request;
-    // The gray mode of Scale to Gray, as a load waited for takes it.
-    const CTrlAppOptions* options = g_engineCtx ? g_engineCtx->appOptions.get() : nullptr;
-    if (const auto* app = dynamic_cast<CAppContext*>(ctx); app && app->appOptions) options = app->appOptions.get();
-    imgSetGrayScaling(options && options->ScaleToGray == 1);
-    imgRequestPage(path, 0, 1, false, [this, alive, request](IMGLOADED& loaded) {
-      if (alive.expired() || m_request != request) return;
-      TakeLoaded(loaded);
-      if (CFormWindowViewHelper* helper = Helper()) helper->PictureArrived();
-    });
+    AskAway([&path](std::function<void(IMGLOADED&)> done) { imgRequestPage(path, 0, 1, false, std::move(done)); });
     return false;
   }
   int32_t failure = 0;
@@ -306,6 +341,7 @@ void CPictureBox::FreeImage() {
   // A picture on its way is no longer wanted.
   m_loading = false;
   ++m_request;
+  m_chosenKey.clear();
 }
 
 // --- Size ---------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 // the file, a field item (type 1) the image field.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,8 +123,21 @@ class CPictureBox : public CDisplayBox {
   // The source item, made as an empty file item when the box has none.
   FBOXITEM& Source();
   const FBOXITEM* SourceItem() const { return m_items.empty() ? nullptr : &m_items.front(); }
-  // The path the source names for the record shown; empty for none.
-  std::string ChoosePath();
+  // What the source names for the record shown: a path, or an image
+  // field's entry (a text item's name too) to be looked for beside the
+  // textbase; empty text for none.
+  struct Chosen {
+    std::string text;
+    bool found = false;  // looked for: in `home`, then below `subfolder`
+    std::string home;
+    std::string subfolder;
+    std::string Key() const;   // the same for the same picture
+    std::string Path() const;  // the path, looked for here
+  };
+  Chosen ChooseSource();
+  // Asks for the picture with `ask` and goes on; the answer comes to the
+  // box while it lives and still wants that request.
+  void AskAway(const std::function<void(std::function<void(IMGLOADED&)>)>& ask);
   std::string PlaceholderPath() const;
   // Whether the box asks for its picture and goes on (an interactive
   // window's) rather than waiting for it (output, a design surface).
@@ -137,6 +151,9 @@ class CPictureBox : public CDisplayBox {
   bool m_imageLoaded = false;
   bool m_placeholderUsed = false;
   std::string m_imagePath;
+  // What Refresh chose for the picture there now (Chosen::Key); cleared
+  // with the picture.
+  std::string m_chosenKey;
   std::string m_loadError;  // why the picture is not shown (its path kept in m_imagePath)
   bool m_loading = false;
   // The request a delivered picture must answer: raised by each request

@@ -358,6 +358,9 @@ TEST_F(PictureLoadSeams, TheWindowAnswersWhileAPictureCannotBeRead) {
     Watch watch;
     Main()->SendMessage(WM_COMMAND, 59654);
     EXPECT_TRUE(Images()->ImageHelper().ListComing()) << "the record's list is made away from the window";
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_TRUE(Box()->IsLoading());
+    EXPECT_EQ(Box()->ImagePath(), "") << "the box's file is looked for away from the window too";
     QElapsedTimer clock;
     clock.start();
     SettlePictures([&] { return clock.elapsed() > 600 && !Images()->ImageHelper().ListComing(); });
