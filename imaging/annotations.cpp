@@ -17,7 +17,10 @@
 #include <mutex>
 #include <optional>
 
+#include <unistd.h>
+
 #include "imaging/image_services.h"
+#include "imaging/image_table.h"
 
 namespace {
 
@@ -300,8 +303,18 @@ int32_t imgNewAnnotationSet(int width, int height) {
 }
 
 int32_t imgOpenAnnotationFile(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (path.empty() || !file.open(QIODevice::ReadOnly)) return IMGERR_NOT_FOUND;
+  // Opened as a picture is: the textbase's table may name a FIFO or a
+  // device, which would hold a blocking open or read for ever.
+  int32_t code = 0;
+  bool missing = false;
+  const int fd = imgOpenRegularFile(path, code, missing);
+  if (fd < 0) return code;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return IMGERR_NOT_FOUND;
+  }
+  if (file.size() > kMaxAnnotationFileBytes) return IMGERR_CORRUPT;
   ANNSET set;
   if (!ReadSet(file.readAll(), set)) return IMGERR_CORRUPT;
   return InsertSet(std::move(set));

@@ -75,8 +75,12 @@ struct ANNOTATION {
 
 // A new empty set for a page of width x height: its handle.
 int32_t imgNewAnnotationSet(int width, int height);
+// The largest annotation file read: well past the most a set may hold
+// (at most 65,535 annotations, most a few dozen bytes each).
+constexpr int64_t kMaxAnnotationFileBytes = 64 << 20;
 // Reads an annotation file into a new set: its handle, or IMGERR_NOT_FOUND
-// (no file) or IMGERR_CORRUPT (refused).
+// (no file), IMGERR_NOT_FILE (a FIFO, a device, a folder) or
+// IMGERR_CORRUPT (refused, or larger than kMaxAnnotationFileBytes).
 int32_t imgOpenAnnotationFile(const std::string& path);
 // The same with every failure turned into kNoImage.
 int32_t imgLoadAnnotationSet(const std::string& path);

@@ -186,12 +186,7 @@ void imgSetDecodeSizeHint(int width, int height) {
 
 QSize imgDecodeSizeHint() { return t_sizeHint; }
 
-namespace {
-
-// Opens the path for reading without waiting on it: a FIFO with no writer,
-// or a device, would hold a blocking open or read for ever. Answers the
-// descriptor (blocking again, for the readers), or -1 with the code.
-int OpenRegularFile(const std::string& path, int32_t& code, bool& missing) {
+int imgOpenRegularFile(const std::string& path, int32_t& code, bool& missing) {
   missing = false;
   code = IMGERR_NOT_FOUND;
   if (path.empty()) {
@@ -215,12 +210,10 @@ int OpenRegularFile(const std::string& path, int32_t& code, bool& missing) {
   return fd;
 }
 
-}  // namespace
-
 int32_t imgCheckRegularFile(const std::string& path, bool* missing) {
   int32_t code = 0;
   bool gone = false;
-  const int fd = OpenRegularFile(path, code, gone);
+  const int fd = imgOpenRegularFile(path, code, gone);
   if (fd >= 0) ::close(fd);
   if (missing) *missing = gone;
   return code;
@@ -423,7 +416,7 @@ int32_t LoadPage(const std::string& path, int32_t page, int32_t pageCount, Progr
         auto source = std::make_unique<PageSource>(path);
         int32_t code = 0;
         bool missing = false;
-        const int fd = OpenRegularFile(path, code, missing);
+        const int fd = imgOpenRegularFile(path, code, missing);
         if (fd < 0) return code;
         if (!source->file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
           ::close(fd);
@@ -511,7 +504,7 @@ bool imgMultiplePages() {
 int32_t imgCountPagesHere(const std::string& path) {
   int32_t code = 0;
   bool missing = false;
-  const int fd = OpenRegularFile(path, code, missing);
+  const int fd = imgOpenRegularFile(path, code, missing);
   if (fd < 0) return 1;
   QFile file(QString::fromStdString(path));
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -536,7 +529,7 @@ int32_t imgGetPageCount(const std::string& path) { return imgMultiplePages() ? i
 int imgGetFileFormat(const std::string& path) {
   int32_t code = 0;
   bool missing = false;
-  const int fd = OpenRegularFile(path, code, missing);
+  const int fd = imgOpenRegularFile(path, code, missing);
   if (fd < 0) return code;
   QFile file(QString::fromStdString(path));
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -33,6 +33,12 @@ struct ProgressHook {
   int32_t* counter = nullptr;
   std::thread::id thread;
 };
+// Opens the path for reading without waiting on it: a FIFO with no writer,
+// or a device, would hold a blocking open or read for ever. Answers the
+// descriptor (blocking again, for the readers), or -1 with the code
+// (IMGERR_NOT_FOUND, `missing` set when there is nothing at the path, or
+// IMGERR_NOT_FILE).
+int imgOpenRegularFile(const std::string& path, int32_t& code, bool& missing);
 // Whether the path is a regular file that can be opened, without waiting
 // on it (a FIFO or a device is not opened for reading): 0, or
 // IMGERR_NOT_FOUND (`missing` set when there is nothing at the path) or

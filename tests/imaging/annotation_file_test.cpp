@@ -2,11 +2,14 @@
 // drawn the same before and after; the files a reader refuses, each
 // leaving no set; a quarter turn moving rectangles, points and the page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <filesystem>
 
 #include "imaging/annotations.h"
 #include "imaging/image_services.h"
@@ -116,6 +119,27 @@ TEST_F(AnnotationFile, AReaderRefusesWhatIsNotItsFileAndLeavesNoSet) {
     EXPECT_EQ(imgAnnotationSetCount(), sets) << c.name;
   }
   EXPECT_EQ(imgOpenAnnotationFile(File("missing.ann")), IMGERR_NOT_FOUND);
+  // What the textbase's table may name and a read would never end on: a
+  // FIFO with no writer, a device, a folder, and a file past the bound.
+  ASSERT_EQ(::mkfifo(File("pipe.ann").c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(File("folder.ann")));
+  QFile huge(QString::fromStdString(File("huge.ann")));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(kMaxAnnotationFileBytes + 1));
+  huge.close();
+  const struct {
+    std::string path;
+    int32_t code;
+  } unread[] = {{File("pipe.ann"), IMGERR_NOT_FILE},
+                {"/dev/zero", IMGERR_NOT_FILE},
+                {File("folder.ann"), IMGERR_NOT_FILE},
+                {File("huge.ann"), IMGERR_CORRUPT}};
+  for (const auto& c : unread) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(imgOpenAnnotationFile(c.path), c.code) << c.path;
+    EXPECT_LT(clock.elapsed(), 1000) << c.path;
+    EXPECT_EQ(imgAnnotationSetCount(), sets) << c.path;
+  }
   // Keys it does not know are passed over.
   WriteText("newer.ann", head + R"([{"kind": 3, "rect": [1, 2, 3, 4], "shadow": true}], "author": "x"})");
   const int32_t set = imgOpenAnnotationFile(File("newer.ann"));
