@@ -193,8 +193,9 @@ class PictureLoadSeams : public ImageWindowTest {
   // Opens "pics" with the window that loads record 1's picture (the
   // display window's picture box, the image window, or the thumbnails over
   // it) or its list, lets the closer come into the load (150 ms; the
-  // thumbnails, whose page waits behind the image window's, 400 ms), and
-  // checks that the event loop answered until then and what is left.
+  // thumbnails, whose page waits behind the image window's, 400 ms; the
+  // list, which many processors count quickly, 40 ms), and checks that the
+  // event loop answered until then and what is left.
   void CloseDuringALoad(Loader loader, const Closer& closer) {
     SCOPED_TRACE(std::string(LoaderName(loader)) + closer.name);
     const bool imageWindow = loader != Loader::PictureBox;
@@ -228,7 +229,7 @@ class PictureLoadSeams : public ImageWindowTest {
     bool loading = false;
     qint64 idleGap = 0, tickGap = 0;
     Watch watch;
-    QTimer::singleShot(loader == Loader::Thumbnails ? 400 : 150, [&] {
+    QTimer::singleShot(loader == Loader::Thumbnails ? 400 : list ? 40 : 150, [&] {
       loading = list ? Images() && Images()->ImageHelper().ListComing() : imgPendingRequests() > 0;
       idleGap = watch.IdleGap();
       tickGap = watch.TickGap();
