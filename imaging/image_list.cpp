@@ -165,7 +165,7 @@ std::vector<std::string> SeriesNames(const std::string& first, int32_t files) {
 // The files of one item, its page counts left at 1.
 IMAGELISTFILES FindItemFiles(const IMAGELISTITEM& item) {
   IMAGELISTFILES found;
-  found.named = imgResolveImagePathIn(item.text, found.rec, item.home, item.subfolder, item.win3x);
+  found.named = imgResolveImagePathIn(item.entry, found.rec);
   if (!found.named) return found;
   // A series is cut at a bound: a record can name billions of files.
   found.names = SeriesNames(found.rec.name + found.rec.extension, std::clamp(found.rec.pageCount, 1, kImgMaxSeries));
@@ -215,7 +215,7 @@ void WriteItemFiles(CDBCtx& dbctx, IMAGELIST& list, const IMAGELISTITEM& item, c
     }
   }
   if (cut && dbctx.Ctx() && list.note.empty())
-    wuLoadString(*dbctx.Ctx(), list.note, IDS_SERIES_CUT, item.text, rec.pageCount, kImgMaxSeries);
+    wuLoadString(*dbctx.Ctx(), list.note, IDS_SERIES_CUT, item.entry.text, rec.pageCount, kImgMaxSeries);
 }
 
 }  // namespace
@@ -223,13 +223,13 @@ void WriteItemFiles(CDBCtx& dbctx, IMAGELIST& list, const IMAGELISTITEM& item, c
 bool imgAddEntryItem(IMAGELISTITEMS& items, std::string_view entryText, const CDBHeader* owner, uint16_t field,
                      uint16_t linkField, std::string_view subfolder) {
   IMAGELISTITEM item;
-  item.win3x = imgWin3xFileNames();
-  if (!imgEntryNamesAFile(entryText, item.win3x)) return false;
-  item.text = std::string(entryText);
+  item.entry.win3x = imgWin3xFileNames();
+  if (!imgEntryNamesAFile(entryText, item.entry.win3x)) return false;
+  item.entry.text = std::string(entryText);
+  item.entry.home = owner ? owner->folder : std::string();
+  item.entry.subfolder = std::string(subfolder);
   item.field = field;
   item.linkField = linkField;
-  item.home = owner ? owner->folder : std::string();
-  item.subfolder = std::string(subfolder);
   items.push_back(std::move(item));
   return true;
 }

@@ -60,12 +60,9 @@ bool imgIsFieldSelected(const std::vector<IMAGEFIELDPAIR>& pairs, uint16_t field
 
 // An entry of an Image field as the record holds it, in plain values.
 struct IMAGELISTITEM {
-  std::string text;       // the entry
-  uint16_t field = 0;     // as IMAGELISTENTRY's
+  IMAGEENTRY entry;
+  uint16_t field = 0;  // as IMAGELISTENTRY's
   uint16_t linkField = 0;
-  std::string home;       // the folder of the textbase that holds the field
-  std::string subfolder;  // the value of its image-folder field
-  bool win3x = false;     // the Win3xFileName preference as it was read
 };
 using IMAGELISTITEMS = std::vector<IMAGELISTITEM>;
 

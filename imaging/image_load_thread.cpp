@@ -252,13 +252,9 @@ void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& pa
   RequestPage(std::move(wanted), [path] { return path; }, page, pageCount, skipPdf, std::move(done));
 }
 
-void imgRequestEntryPage(std::string entry, std::string home, std::string subfolder, bool win3x,
-                         std::function<void(IMGLOADED&)> done) {
-  auto locate = [entry = std::move(entry), home = std::move(home), subfolder = std::move(subfolder), win3x] {
-    IMAGEPATHREC rec;
-    return imgResolveImagePathIn(entry, rec, home, subfolder, win3x) ? rec.Path() : std::string();
-  };
-  RequestPage(std::nullopt, std::move(locate), 0, 1, false, std::move(done));
+void imgRequestEntryPage(IMAGEENTRY entry, std::function<void(IMGLOADED&)> done) {
+  RequestPage(std::nullopt, [entry = std::move(entry)] { return imgFindImagePath(entry); }, 0, 1, false,
+              std::move(done));
 }
 
 void imgRequestWork(std::weak_ptr<const void> wanted, std::function<void()> work, std::function<void()> done) {
@@ -270,10 +266,6 @@ void imgRequestWork(std::weak_ptr<const void> wanted, std::function<void()> work
 }
 
 int32_t imgPendingRequests() { return Delivery::g_pending.load(); }
-
-std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths) {
-  return imgMultiplePages() ? imgCountPagesAway(paths) : std::vector<int32_t>(paths.size(), 1);
-}
 
 std::vector<int32_t> imgCountPagesAway(const std::vector<std::string>& paths) {
   struct Counts {

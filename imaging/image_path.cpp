@@ -136,18 +136,19 @@ bool imgWin3xFileNames() {
 
 bool imgResolveImagePath(std::string_view entryText, IMAGEPATHREC& rec, std::string_view subfolder) {
   const CDBHeader* header = rec.header;
-  const bool found = imgResolveImagePathIn(entryText, rec, header ? header->folder : std::string(), subfolder,
-                                           imgWin3xFileNames());
+  const bool found = imgResolveImagePathIn(
+      IMAGEENTRY{std::string(entryText), header ? header->folder : std::string(), std::string(subfolder),
+                 imgWin3xFileNames()},
+      rec);
   rec.header = header;
   return found;
 }
 
-bool imgResolveImagePathIn(std::string_view entryText, IMAGEPATHREC& rec, const std::string& homeFolder,
-                           std::string_view subfolder, bool win3x) {
+bool imgResolveImagePathIn(const IMAGEENTRY& entry, IMAGEPATHREC& rec) {
   rec = IMAGEPATHREC{};
   std::string folder;
-  if (!ParseEntry(entryText, rec, folder, win3x)) return false;
-  const std::string home = homeFolder.empty() ? std::string() : WithFinalSlash(homeFolder);
+  if (!ParseEntry(entry.text, rec, folder, entry.win3x)) return false;
+  const std::string home = entry.home.empty() ? std::string() : WithFinalSlash(entry.home);
   const std::string file = rec.name + rec.extension;
   std::vector<std::string> folders;
   if (!rec.directoryGiven) {
@@ -161,7 +162,7 @@ bool imgResolveImagePathIn(std::string_view entryText, IMAGEPATHREC& rec, const 
     while (!below.empty() && below.front() == '/') below.erase(0, 1);
     folders.push_back(home + below);
   }
-  const std::string sub(TrimBlanks(subfolder));
+  const std::string sub(TrimBlanks(entry.subfolder));
   if (!sub.empty()) {
     std::string below = folder;
     while (!below.empty() && below.front() == '/') below.erase(0, 1);
@@ -179,10 +180,9 @@ bool imgResolveImagePathIn(std::string_view entryText, IMAGEPATHREC& rec, const 
   return true;
 }
 
-std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder) {
+std::string imgFindImagePath(const IMAGEENTRY& entry) {
   IMAGEPATHREC rec;
-  rec.header = header;
-  return imgResolveImagePath(entry, rec, subfolder) ? rec.Path() : std::string();
+  return imgResolveImagePathIn(entry, rec) ? rec.Path() : std::string();
 }
 
 std::string imgMakeAnnotationKey(const IMAGEPATHREC& rec, int32_t page, int32_t pageCount,

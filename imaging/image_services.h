@@ -139,10 +139,10 @@ void imgRequestPage(const std::string& path, int32_t page, int32_t pageCount, bo
 void imgRequestPageWhile(std::weak_ptr<const void> wanted, const std::string& path, int32_t page, int32_t pageCount,
                          bool skipPdf, std::function<void(IMGLOADED&)> done);
 // The same for the first page of an image field's entry: the file is
-// found on the loading thread as imgResolveImagePathIn finds it (`home`
-// the textbase's folder), and its path comes back with the page.
-void imgRequestEntryPage(std::string entry, std::string home, std::string subfolder, bool win3x,
-                         std::function<void(IMGLOADED&)> done);
+// found on the loading thread (imgFindImagePath), and its path comes back
+// with the page.
+struct IMAGEENTRY;
+void imgRequestEntryPage(IMAGEENTRY entry, std::function<void(IMGLOADED&)> done);
 // The requests asked for and not yet delivered (or dropped).
 int32_t imgPendingRequests();
 // The load budget of the loads from now on, in milliseconds of processor
@@ -170,10 +170,6 @@ size_t imgLoadedCount();
 // off, or for a file that cannot be read, is no regular file or holds one
 // image; at most kImgMaxSeries.
 int32_t imgGetPageCount(const std::string& path);
-// The page counts of several files, counted off the calling thread: the
-// wait ends at the load's clock limit, the files not counted by then
-// taken as of one page.
-std::vector<int32_t> imgGetPageCounts(const std::vector<std::string>& paths);
 // The format code of the file (IMGFMT_*); IMGERR_NOT_FOUND when it cannot
 // be opened, IMGERR_NOT_FILE when it is no regular file.
 int imgGetFileFormat(const std::string& path);
@@ -281,13 +277,19 @@ struct IMAGEPATHREC {
 // is the path as the entry names it (an entry with a drive: the place
 // below the textbase's folder). False for an empty entry.
 bool imgResolveImagePath(std::string_view entry, IMAGEPATHREC& rec, std::string_view subfolder);
-// The same, answering the path only (picture boxes); empty for an empty entry.
-std::string imgResolveImagePath(std::string_view entry, const CDBHeader* header, std::string_view subfolder);
-// The same from plain values, on any thread: `home` the textbase's folder,
-// `win3x` the Win3xFileName preference (imgWin3xFileNames); the record's
-// header is left null.
-bool imgResolveImagePathIn(std::string_view entry, IMAGEPATHREC& rec, const std::string& home,
-                           std::string_view subfolder, bool win3x);
+// An image field's entry with where it is looked for, in plain values: any
+// thread may find its file, while the textbase goes on.
+struct IMAGEENTRY {
+  std::string text;       // the entry
+  std::string home;       // the folder of the textbase that holds the field
+  std::string subfolder;  // the value of its image-folder field
+  bool win3x = false;     // the Win3xFileName preference as it was read (imgWin3xFileNames)
+};
+// The same from plain values, on any thread; the record's header is left
+// null.
+bool imgResolveImagePathIn(const IMAGEENTRY& entry, IMAGEPATHREC& rec);
+// The path only (picture boxes); empty for an entry that names no file.
+std::string imgFindImagePath(const IMAGEENTRY& entry);
 // Whether the entry names a file at all, by its words alone (it resolves).
 bool imgEntryNamesAFile(std::string_view entry, bool win3x);
 bool imgWin3xFileNames();

@@ -51,8 +51,9 @@ QSize imgDecodeSizeHint();
 // cannot be read or is no regular file, at most kImgMaxSeries.
 bool imgMultiplePages();
 int32_t imgCountPagesHere(const std::string& path);
-// The page counts of several files whatever the preference, as
-// imgGetPageCounts counts them.
+// The page counts of several files, whatever the preference, counted off
+// the calling thread: the wait ends at the load's clock limit, the files
+// not counted by then taken as of one page.
 std::vector<int32_t> imgCountPagesAway(const std::vector<std::string>& paths);
 // Loads the page on this thread, decoding within `hint` when it is valid
 // (image_services.cpp): under the imaging lock, from the start of its

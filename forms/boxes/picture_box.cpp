@@ -166,25 +166,22 @@ CPictureBox::Chosen CPictureBox::ChooseSource() {
     }
   }
   Chosen chosen;
-  if (path.empty() || (header && !imgEntryNamesAFile(path, imgWin3xFileNames()))) return chosen;
-  chosen.text = std::move(path);
+  chosen.entry.win3x = imgWin3xFileNames();
+  if (path.empty() || (header && !imgEntryNamesAFile(path, chosen.entry.win3x))) return chosen;
+  chosen.entry.text = std::move(path);
   if (header) {
     chosen.found = true;
-    chosen.home = header->folder;
-    chosen.subfolder = std::move(second);
+    chosen.entry.home = header->folder;
+    chosen.entry.subfolder = std::move(second);
   }
   return chosen;
 }
 
 std::string CPictureBox::Chosen::Key() const {
-  return found ? text + '\n' + home + '\n' + subfolder : text;
+  return found ? entry.text + '\n' + entry.home + '\n' + entry.subfolder : entry.text;
 }
 
-std::string CPictureBox::Chosen::Path() const {
-  if (!found) return text;
-  IMAGEPATHREC rec;
-  return imgResolveImagePathIn(text, rec, home, subfolder, imgWin3xFileNames()) ? rec.Path() : std::string();
-}
+std::string CPictureBox::Chosen::Path() const { return found ? imgFindImagePath(entry) : entry.text; }
 
 void CPictureBox::Refresh() {
   m_imageLoaded = false;
@@ -196,11 +193,11 @@ void CPictureBox::Refresh() {
     return;
   }
   Chosen chosen = ChooseSource();
-  if (chosen.text.empty() && OnDesign()) {
-    chosen.text = PlaceholderPath();
+  if (chosen.entry.text.empty() && OnDesign()) {
+    chosen.entry.text = PlaceholderPath();
     m_placeholderUsed = true;
   }
-  if (chosen.text.empty()) {
+  if (chosen.entry.text.empty()) {
     FreeImage();
     m_imagePath.clear();
     const bool keep = (m_viewFlags & BOXV_WRITE_ONLY) && helper && helper->m_layoutKind == LAYOUT_TABULAR;
@@ -220,9 +217,7 @@ void CPictureBox::Refresh() {
     // the folders it may lie in can be on a mount that hangs.
     FreeImage();
     m_imagePath.clear();
-    AskAway([&chosen](std::function<void(IMGLOADED&)> done) {
-      imgRequestEntryPage(chosen.text, chosen.home, chosen.subfolder, imgWin3xFileNames(), std::move(done));
-    });
+    AskAway([&chosen](std::function<void(IMGLOADED&)> done) { imgRequestEntryPage(chosen.entry, std::move(done)); });
   } else {
     LoadImage(chosen.Path());
   }

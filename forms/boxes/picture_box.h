@@ -127,10 +127,8 @@ class CPictureBox : public CDisplayBox {
   // field's entry (a text item's name too) to be looked for beside the
   // textbase; empty text for none.
   struct Chosen {
-    std::string text;
-    bool found = false;  // looked for: in `home`, then below `subfolder`
-    std::string home;
-    std::string subfolder;
+    IMAGEENTRY entry;
+    bool found = false;        // looked for as an image field's entry; else a path as it stands
     std::string Key() const;   // the same for the same picture
     std::string Path() const;  // the path, looked for here
   };

@@ -82,7 +82,7 @@ TEST_F(ImageList, AnEntryBecomesItsFile) {
   app.appOptions->Win3xFileName = 0;
   IMAGEPATHREC rec;
   EXPECT_FALSE(imgResolveImagePath("   ", rec, "")) << "blanks only";
-  EXPECT_EQ(imgResolveImagePath("a.tif", &header(), ""), folder + "a.tif") << "the picture boxes' form";
+  EXPECT_EQ(imgFindImagePath(IMAGEENTRY{"a.tif", folder, "", false}), folder + "a.tif") << "the picture boxes' form";
 }
 
 TEST_F(ImageList, ThePageCountParserTakesOneNumberAndNoLetters) {

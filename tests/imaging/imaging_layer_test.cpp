@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "imaging/image_services.h"
+#include "imaging/image_table.h"
 #include "platform/framework/message_box.h"
 #include "tests/forms/window_fixture.h"
 #include "tests/imaging/imaging_fixture.h"
@@ -757,7 +758,7 @@ TEST_F(ImagingLayer, FilesThatNeverAnswerAreRefusedAndLoadsEndOnTheClock) {
     EXPECT_LT(clock.elapsed(), 1000);
   }
   EXPECT_EQ(imgErrorText(app, IMGERR_NOT_FILE, "p.png").substr(0, 37), "Image file 'p.png' is not a regular f");
-  EXPECT_EQ(imgGetPageCounts({fifo, "/dev/zero", gone}), (std::vector<int32_t>{1, 1, 1}));
+  EXPECT_EQ(imgCountPagesAway({fifo, "/dev/zero", gone}), (std::vector<int32_t>{1, 1, 1}));
 
   // A decoding with work to spare but no time: the clock ends it.
   const std::string rows = File("rows.png");
